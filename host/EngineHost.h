@@ -1,0 +1,109 @@
+#pragma once
+
+#include "host/GameWindow.h"
+#include "host/HostOptions.h"
+
+#include <windows.h>
+#include <mmsystem.h>
+#include <d3d9.h>
+#include <dsound.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CPPerspectiveCamera;
+class CPSettings;
+class CommandQueueDrain;
+class MotionBlur;
+class IPProcess;
+
+// Runs the engine as the game: makes the window, the devices and the
+// engine's single objects and publishes them, runs the frame loop over the
+// task manager, resets the device when it is lost, and lets everything go
+// again at the end, in reverse.
+class EngineHost {
+public:
+    static const int kMaxFade = 255;
+    static const int kShadowMaterialType = 16;
+    static const int kWorldCameraKey = 16;
+
+    explicit EngineHost(const HostOptions& options);
+    ~EngineHost();
+    EngineHost(const EngineHost&) = delete;
+    EngineHost& operator=(const EngineHost&) = delete;
+
+    // Start-up, in order: settings, pack archives, window, device and
+    // renderer, the task manager's window, sound, the single objects, the
+    // default states and the opening scene. False, with the reason, when
+    // the window or the device cannot be made.
+    bool Start(HINSTANCE instance, std::string& error);
+
+    // Frames until the window closes or the frame limit is reached; the
+    // program's exit code.
+    int Run();
+
+    // One frame: the clocks, every running task in list order, then, while
+    // the device can draw, the frame drawn and presented. With a screenshot
+    // path the frame's picture is saved as a BMP file before it is
+    // presented; false when that could not be done.
+    bool RunFrame(float deltaTime, const std::string* screenshot = nullptr);
+
+    // Draws the frame from the renderer without presenting it.
+    void DrawFrame();
+
+    // Calls Execute on every running task in list order. The order is
+    // copied once per change of the list, since stepping an array is much
+    // cheaper than stepping the list's nodes; a task added during the walk
+    // runs from the next frame on.
+    void RunTasks();
+
+    // Tells every device listener of the loss in order, resets the device
+    // and, when that worked, tells them of the reset in order and restores
+    // the default states. Answers Reset's result.
+    HRESULT ResetDevice();
+
+    // Stops every task and lets go of everything in reverse order of making;
+    // safe to call twice.
+    void Shutdown();
+
+    bool SaveScreenshot(const std::string& path);
+
+    HWND GetWindow() const { return m_window.GetHandle(); }
+    IDirect3DDevice9* GetDevice() const { return m_device; }
+    // What the device's last Release answered at shutdown: 0 when nothing
+    // else still held it.
+    ULONG GetFinalDeviceReferences() const { return m_finalDeviceReferences; }
+
+private:
+    bool CreateDevice(std::string& error);
+    void ResetPresentParameters(bool fullScreen);
+    void CreateRenderResources();
+    void CreateSound();
+    void CreateSingleObjects();
+    void RegisterReceivers();
+    void ShowOpeningScene();
+    bool DeviceReady();
+    float MeasureFrameTime();
+
+    HostOptions m_options;
+    std::unique_ptr<CPSettings> m_settings;
+    GameWindow m_window;
+    IDirect3D9* m_direct3D;
+    IDirect3DDevice9* m_device;
+    D3DPRESENT_PARAMETERS m_presentParameters;
+    IDirectSound8* m_directSound;
+    std::vector<std::unique_ptr<CommandQueueDrain>> m_receivers;
+    std::unique_ptr<CPPerspectiveCamera> m_worldCamera;
+    std::unique_ptr<MotionBlur> m_motionBlur;
+    std::vector<IPProcess*> m_taskOrder;
+    unsigned m_taskOrderChangeCount;
+    LARGE_INTEGER m_clockFrequency;
+    LARGE_INTEGER m_lastFrameStart;
+    ULONG m_finalDeviceReferences;
+    bool m_started;
+};
+
+// The game program: options from the command line, start-up, the frame
+// loop and the end; answers the exit code.
+int RunGameProgram(HINSTANCE instance, const std::vector<std::string>& arguments);
