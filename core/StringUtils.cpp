@@ -10,7 +10,7 @@ const char* const kSeparators = "\\/";
 // No file system holds a longer name in one folder.
 const size_t kLongestFileName = 255;
 // Names that Windows opens as a device in every folder, whatever extension
-// follows them; "com" and "lpt" with a digit 1 to 9 are devices too, and
+// follows them; "com" and "lpt" with a digit 0 to 9 are devices too, and
 // so are they with a superscript one, two or three (code page 1252 bytes).
 const char* const kDeviceNames[] = {"con", "nul", "aux", "prn", "conin$", "conout$", "clock$"};
 const char* const kNumberedDevices[] = {"com", "lpt"};
@@ -18,6 +18,9 @@ const size_t kNumberedDevicePrefix = 3;
 const std::string kSuperscriptDigits = "\xB9\xB2\xB3";
 const char kLineFeed = '\n';
 const char kCarriageReturn = '\r';
+// Bytes 1 to 31; a NUL ends the name where the system reads it.
+const char kFirstControlChar = 1;
+const char kLastControlChar = 31;
 
 bool IsDigitChar(char character)
 {
@@ -73,8 +76,7 @@ bool IsDevicePart(std::string part)
     }
     if (part.size() != kNumberedDevicePrefix + 1) return false;
     const char digit = part[kNumberedDevicePrefix];
-    const bool isDeviceNumber = (digit >= '1' && digit <= '9') ||
-                                kSuperscriptDigits.find(digit) != std::string::npos;
+    const bool isDeviceNumber = IsDigitChar(digit) || kSuperscriptDigits.find(digit) != std::string::npos;
     if (!isDeviceNumber) return false;
     for (const char* device : kNumberedDevices) {
         if (part.compare(0, kNumberedDevicePrefix, device) == 0) return true;
@@ -91,6 +93,13 @@ bool NamesADevice(const std::string& name)
         if (end == std::string::npos) return false;
         start = end + 1;
     }
+}
+
+// No Windows file name holds a control character: one in a name would
+// only fail later, at the open.
+bool HoldsAControlChar(const std::string& name)
+{
+    return std::any_of(name.begin(), name.end(), [](char c) { return c >= kFirstControlChar && c <= kLastControlChar; });
 }
 
 } // namespace
@@ -130,7 +139,7 @@ std::string& TrimString(std::string& text)
 bool IsNameInsideFolder(const std::string& name)
 {
     return name.find_first_of(kSeparators) != 0 && name.find(':') == std::string::npos &&
-           name.find("..") == std::string::npos && !NamesADevice(name);
+           name.find("..") == std::string::npos && !HoldsAControlChar(name) && !NamesADevice(name);
 }
 
 bool IsPlainFileName(const std::string& name)

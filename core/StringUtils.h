@@ -26,12 +26,12 @@ bool IsIntegerString(const std::string& text);
 
 // Whether a file name that a data file or a script hands over stays inside
 // the folder it is looked up in: no ".." anywhere, no ":" (a drive such as
-// "C:", or a stream of a file), no leading "\" or "/", and no part that
-// Windows opens as a device ("con", "nul", "aux", "prn", "com1" to "com9",
-// "lpt1" to "lpt9", "com" and "lpt" with a superscript 1, 2 or 3, "conin$",
-// "conout$", "clock$", in any case and with any extension, or ended by a
-// NUL). Names in sub-folders ("cars\jeep") pass, and so does the empty
-// name.
+// "C:", or a stream of a file), no leading "\" or "/", no control character
+// (bytes 1 to 31), and no part that Windows opens as a device ("con", "nul",
+// "aux", "prn", "com0" to "com9", "lpt0" to "lpt9", "com" and "lpt" with a
+// superscript 1, 2 or 3, "conin$", "conout$", "clock$", in any case and
+// with any extension, or ended by a NUL). Names in sub-folders ("cars\jeep")
+// pass, and so does the empty name.
 bool IsNameInsideFolder(const std::string& name);
 
 // A name inside its folder that is also one plain file of that folder: not

@@ -75,6 +75,7 @@ TEST(StringUtils, DeviceNamesInAnyPartCaseOrExtensionAreOutsideEveryFolder)
         "con",          "NUL",         "Aux",           "prn.txt",    "com1",         "COM9.dat",
         "lpt1",         "lpt9",        "conin$",        "CONOUT$",    "clock$.x",     "nul.tar.gz",
         "cars\\con",    "com1\\x.rdf", "a/b/LpT5.wav",  "con .txt",   "aux.",         "x\\prn\\y\\z.lvl",
+        "com0",         "LPT0.wav",    "cars\\Com0\\x",
         // Superscript one, two and three in code page 1252 count as digits.
         "com\xB9",     "LPT\xB2.txt",  "cars\\Com\xB3", "lpt\xB9",
     };
@@ -83,7 +84,7 @@ TEST(StringUtils, DeviceNamesInAnyPartCaseOrExtensionAreOutsideEveryFolder)
         EXPECT_FALSE(IsPlainFileName(name)) << name;
     }
     const char* const nearMisses[] = {
-        "con2", "com0", "lpt0", "com10", "console", "nullx", "xcon", "auxiliary.rdf", "prn_", "clock",
+        "con2", "com10", "lpt00", "console", "nullx", "xcon", "auxiliary.rdf", "prn_", "clock",
         "conin", "a.con", "cars\\icon.tga", "com", "lpt", "com\xB4", "lpt\xB0", "com\xBC", "com\xB9\xB2",
     };
     for (const char* name : nearMisses) {
@@ -108,6 +109,25 @@ TEST(StringUtils, ADeviceNameEndedByANulIsOutsideEveryFolder)
     EXPECT_TRUE(IsNameInsideFolder(std::string("null\0.wav", 9)));
     EXPECT_TRUE(IsNameInsideFolder(std::string("cars\\com4x\0\\jeep.rdf", 20)));
     EXPECT_TRUE(IsNameInsideFolder(std::string("com\0", 4)));
+}
+
+// No Windows file name holds a control character, so a name with one, in
+// any part, cannot be the file it names.
+TEST(StringUtils, NamesHoldingAControlCharacterAreOutsideEveryFolder)
+{
+    for (int byte = 1; byte <= 31; ++byte) {
+        const std::string name = "cars\\je" + std::string(1, static_cast<char>(byte)) + "ep.rdf";
+        EXPECT_FALSE(IsNameInsideFolder(name)) << byte;
+        EXPECT_FALSE(IsPlainFileName(name.substr(5))) << byte;
+    }
+    for (const char* name : {"jeep.rdf\r", "\tjeep.rdf", "levels\nlevel1.lvl"}) {
+        EXPECT_FALSE(IsNameInsideFolder(name)) << name;
+    }
+    // Blanks, DEL and bytes above 127 are file name characters.
+    for (const char* name : {"my jeep.rdf", "jeep\x7F.rdf", "jeep\xE9\xA0.rdf", "jeep\xFF.rdf"}) {
+        EXPECT_TRUE(IsNameInsideFolder(name)) << name;
+        EXPECT_TRUE(IsPlainFileName(name)) << name;
+    }
 }
 
 TEST(StringUtils, CaseConversionLeavesBytesAbove127Alone)

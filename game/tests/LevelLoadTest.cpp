@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -535,7 +536,7 @@ TEST_F(LevelLoad, RecordsNamingFilesOutsideTheGamesFoldersAreLeftOutAndLogged)
     CreateDirectoryA("Data\\Meshes\\props", nullptr);
     ASSERT_TRUE(CopyFileA("Data\\Meshes\\barrel.rdf", "Data\\Meshes\\props\\barrel.rdf", FALSE));
     const char* const outside[] = {"..\\..\\outside", "checkpoint\\..\\..\\..\\outside,30", "chk2_..\\..\\outside",
-                                   "chk3_\\outside", "C:outside"};
+                                   "chk3_\\outside", "C:outside", "barrel\r", "props\tbarrel", "com0\\barrel"};
     LevelFileContent content = PlayerOnly();
     for (const char* name : outside) content.objects.push_back(LevelObjectRecord(name, D3DXVECTOR3(10, 20, 0)));
     content.objects.push_back(LevelObjectRecord("props\\barrel", D3DXVECTOR3(10, 20, 0)));
@@ -549,7 +550,7 @@ TEST_F(LevelLoad, RecordsNamingFilesOutsideTheGamesFoldersAreLeftOutAndLogged)
     EXPECT_EQ(level.levelObjects.front()->GetName(), "barrel");
     EXPECT_TRUE(level.placedObjects.empty());
     EXPECT_TRUE(level.checkpoints.empty());
-    ASSERT_EQ(Log().size(), 5u) << Errors(level);
+    ASSERT_EQ(Log().size(), std::size(outside)) << Errors(level);
     for (size_t i = 0; i < Log().size(); ++i) {
         EXPECT_EQ(Log()[i], "Data\\Levels\\records.lvl: object record \"" + std::string(outside[i]) +
                                 "\" names a file outside the game's folders; left out");
