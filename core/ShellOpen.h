@@ -9,6 +9,7 @@ void ShellOpen(const char* target);
 
 // The length of the target as the shell reads it: the shell puts in the value
 // of each %NAME% environment variable first, so a short target may grow long.
+// A target too long to expand at all counts by its own length.
 size_t ShellTargetLength(const char* target);
 
 // The function that ShellOpen hands its target to: the shell's, unless a test

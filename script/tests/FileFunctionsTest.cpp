@@ -102,6 +102,29 @@ TEST_F(ShellFunctions, TheShellReturnsFromTheLongestTargetAndIsNeverHandedALonge
                          "test:4: GoURLlink refuses a target of 2083 characters (800 at most)\n");
 }
 
+// The system's expansion of %NAME% variables faults on a text of 32,767
+// characters or more and never returns from one of a megabyte: such a
+// target is refused by its own length before it is expanded, and one that
+// only its variables make that long is refused by the length they give it.
+TEST_F(ShellFunctions, TargetsTooLongToExpandAreRefusedByTheirOwnLengthAndTheScriptGoesOn)
+{
+    ASSERT_TRUE(SetEnvironmentVariableA("HM_ADDRESS_PART", std::string(20000, 'e').c_str()));
+    ASSERT_TRUE(scripts.RunText("GoURLlink(string.rep('a', 32766))\n"
+                                "GoURL(string.rep('b', 32767))\n"
+                                "GoURLlink(string.rep('c', 64000))\n"
+                                "GoURL(string.rep('d', 1048576))\n"
+                                "GoURLlink('%HM_ADDRESS_PART%/%HM_ADDRESS_PART%')\n"
+                                "GoURLlink('x')\n",
+                                "test"));
+    SetEnvironmentVariableA("HM_ADDRESS_PART", nullptr);
+    EXPECT_EQ(g_opened, Texts({"x"}));
+    EXPECT_EQ(ReadLog(), "test:1: GoURLlink refuses a target of 32766 characters (800 at most)\n"
+                         "test:2: GoURL refuses a target of 32767 characters (800 at most)\n"
+                         "test:3: GoURLlink refuses a target of 64000 characters (800 at most)\n"
+                         "test:4: GoURL refuses a target of 1048576 characters (800 at most)\n"
+                         "test:5: GoURLlink refuses a target of 40001 characters (800 at most)\n");
+}
+
 TEST_F(ShellFunctions, IsFileExistsAnswersWhetherTheFileCanBeRead)
 {
     EXPECT_EQ(Results("return IsFileExists('present_readme.txt'), IsFileExists('missing_readme.txt')"),
