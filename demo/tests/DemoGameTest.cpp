@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-extern const char* const kReadmeText;
+extern const char* const kScriptsPageText;
 
 namespace {
 
@@ -301,14 +301,15 @@ TEST(DemoGame, PlaysTheRaceFromAPackArchiveAsFromTheDataFolder)
     EXPECT_EQ(save, ReadWholeFile(std::string(kFolder) + "\\DATA\\Saves\\save0.sav"));
 }
 
-// The files that the README's "Writing scripts" shows: each line "\"<name>\":"
-// and the fenced block after it give a file and its text.
-std::vector<std::pair<std::string, std::string>> ReadmeScriptFiles()
+// The files that the scripts page's "The smallest game" shows: each line
+// "\"<name>\":" and the fenced block after it give a file and its text. The
+// section runs to the next heading of its level or the page's end.
+std::vector<std::pair<std::string, std::string>> SmallestGameFiles()
 {
-    const std::string readme = kReadmeText;
-    const size_t begin = readme.find("### Writing scripts\n");
+    const std::string page = kScriptsPageText;
+    const size_t begin = page.find("\n## The smallest game\n");
     if (begin == std::string::npos) return {};
-    std::istringstream section(readme.substr(begin, readme.find("\n## ", begin) - begin));
+    std::istringstream section(page.substr(begin, page.find("\n## ", begin + 1) - begin));
     std::vector<std::pair<std::string, std::string>> files;
     std::string line, name;
     bool inBlock = false;
@@ -327,19 +328,18 @@ std::vector<std::pair<std::string, std::string>> ReadmeScriptFiles()
     return files;
 }
 
-// The smallest game of "Writing scripts", its files taken from the README
-// as they stand there, races "level1" to its finish with a lap on the
-// clock.
-TEST(DemoGame, TheReadmesSmallestGameRacesLevelOneToItsFinish)
+// The smallest game of the scripts page, its files taken from the page as
+// they stand there, races "level1" to its finish with a lap on the clock.
+TEST(DemoGame, TheScriptsPagesSmallestGameRacesLevelOneToItsFinish)
 {
-    const std::vector<std::pair<std::string, std::string>> files = ReadmeScriptFiles();
+    const std::vector<std::pair<std::string, std::string>> files = SmallestGameFiles();
     std::vector<std::string> names;
     for (const auto& file : files) names.push_back(file.first);
     ASSERT_EQ(names, (std::vector<std::string>{"receivers.txt", "main.lua", "drive.lua", "messages.lua"}));
-    const char* const kFolder = "readme-game";
+    const char* const kFolder = "smallest-game";
     const std::string scripts = std::string(kFolder) + "\\" + ScriptHost::kScriptFolder;
     // What a run before this one left.
-    DeleteFileA("readme-game\\game.log");
+    DeleteFileA("smallest-game\\game.log");
     for (const auto& file : files) DeleteFileA((scripts + file.first).c_str());
     WriteDemoDataInto(kFolder);
     DropScripts(kFolder);
