@@ -17,6 +17,8 @@ const size_t kTimeFields = 8;
 const size_t kFieldBytes = 4;
 // Best time, record value and sample count.
 const size_t kBestTimeFieldBytes = 3 * kFieldBytes;
+// A level without a best run has the time 0.
+const float kNoBestTime = 0.0f;
 
 // Samples move to and from the file as whole blocks: the file's layout is
 // the record's own on a little-endian machine.
@@ -45,6 +47,11 @@ size_t StringBytes(const std::string& text)
     return kFieldBytes + text.size();
 }
 
+size_t CountSavedSamples(const std::vector<GhostSample>& samples)
+{
+    return static_cast<size_t>(std::count_if(samples.begin(), samples.end(), IsSavedGhostSample));
+}
+
 // The bytes WriteSaveRecord writes for the record, so the writer can take
 // them in one block.
 size_t StoredSize(const SaveRecord& record)
@@ -53,21 +60,37 @@ size_t StoredSize(const SaveRecord& record)
                   2 * kFieldBytes;
     for (const BestTimeRecord& bestTime : record.bestTimes) {
         size += kBestTimeFieldBytes;
-        if (bestTime.ghostSamples.empty()) continue;
-        size += StringBytes(bestTime.carModel) + bestTime.ghostSamples.size() * kSampleBytes;
+        const size_t count = CountSavedSamples(bestTime.ghostSamples);
+        if (count == 0) continue;
+        size += StringBytes(bestTime.carModel) + count * kSampleBytes;
     }
     return size;
 }
 
-void WriteBestTime(CPDataFileWriter& writer, const BestTimeRecord& record)
+// A run whose samples all save goes in one block, as most do.
+void WriteSavedSamples(CPDataFileWriter& writer, const std::vector<GhostSample>& samples, size_t savedCount)
 {
-    WriteFloat(writer, record.bestTime);
+    if (savedCount == samples.size()) {
+        writer.Write(samples.data(), savedCount * kSampleBytes);
+        return;
+    }
+    for (const GhostSample& sample : samples) {
+        if (IsSavedGhostSample(sample)) writer.Write(&sample, kSampleBytes);
+    }
+}
+
+void WriteBestTime(CPDataFileWriter& writer, const BestTimeRecord& record, LeftOutValues& leftOut)
+{
+    const bool timeSaved = IsSavedRaceTime(record.bestTime);
+    if (!timeSaved) ++leftOut.bestTimes;
+    WriteFloat(writer, timeSaved ? record.bestTime : kNoBestTime);
     writer.WriteInt(record.recordValue);
-    const size_t count = record.ghostSamples.size();
+    const size_t count = CountSavedSamples(record.ghostSamples);
+    leftOut.samples += record.ghostSamples.size() - count;
     writer.WriteInt(static_cast<int32_t>(count));
     if (count == 0) return;
     writer.WriteString(record.carModel);
-    writer.Write(record.ghostSamples.data(), count * kSampleBytes);
+    WriteSavedSamples(writer, record.ghostSamples, count);
 }
 
 void ReadTime(CPDataFile& file, SYSTEMTIME& time)
@@ -86,29 +109,13 @@ void ReadTime(CPDataFile& file, SYSTEMTIME& time)
     time.wMilliseconds = fields[7];
 }
 
-// A time the race rules keep: a finite number of seconds, 0 or more.
-bool IsRaceTime(float seconds)
-{
-    return std::isfinite(seconds) && seconds >= 0.0f;
-}
-
-// A sample the race rules take of a car: a finite place and rotation at a
-// race time.
-bool IsSoundSample(const GhostSample& sample)
-{
-    const float places[] = {sample.x,         sample.y,         sample.z,         sample.rotationX,
-                            sample.rotationY, sample.rotationZ, sample.rotationW};
-    return std::all_of(std::begin(places), std::end(places), [](float value) { return std::isfinite(value); }) &&
-           IsRaceTime(sample.time);
-}
-
 // Samples where they lie in the file's bytes, which need not be aligned.
-bool AreSoundSampleBytes(const unsigned char* bytes, size_t count)
+bool AreSavedSampleBytes(const unsigned char* bytes, size_t count)
 {
     for (size_t i = 0; i < count; ++i) {
         GhostSample sample;
         std::memcpy(&sample, bytes + i * kSampleBytes, kSampleBytes);
-        if (!IsSoundSample(sample)) return false;
+        if (!IsSavedGhostSample(sample)) return false;
     }
     return true;
 }
@@ -125,7 +132,7 @@ bool ReadBestTime(CPDataFile& file, BestTimeRecord& record, Samples samples)
     record.recordValue = file.ReadInt();
     const int32_t count = file.ReadInt();
     record.carModel.clear();
-    if (file.HasReadError() || count < 0 || !IsRaceTime(record.bestTime)) return false;
+    if (file.HasReadError() || count < 0 || !IsSavedRaceTime(record.bestTime)) return false;
     if (count == 0) {
         record.ghostSamples.clear();
         return true;
@@ -137,14 +144,14 @@ bool ReadBestTime(CPDataFile& file, BestTimeRecord& record, Samples samples)
     if (samples == Samples::Skip) return file.Skip(bytes);
     if (samples == Samples::Check) {
         const unsigned char* taken = file.Take(bytes);
-        return taken && AreSoundSampleBytes(taken, static_cast<size_t>(count));
+        return taken && AreSavedSampleBytes(taken, static_cast<size_t>(count));
     }
     // The samples already there are overwritten in place, so only those
     // beyond them are zeroed first, and memory is taken only when the
     // vector's own is too small.
     record.ghostSamples.resize(static_cast<size_t>(count));
     return SUCCEEDED(file.Read(record.ghostSamples.data(), bytes)) &&
-           std::all_of(record.ghostSamples.begin(), record.ghostSamples.end(), IsSoundSample);
+           std::all_of(record.ghostSamples.begin(), record.ghostSamples.end(), IsSavedGhostSample);
 }
 
 bool ReadHeaderFields(CPDataFile& file, SaveHeader& header)
@@ -171,7 +178,20 @@ bool ReadSave(CPDataFile& file, SaveRecord& record, Samples samples)
 
 } // namespace
 
-void WriteSaveRecord(CPDataFileWriter& writer, const SaveRecord& record)
+bool IsSavedRaceTime(float seconds)
+{
+    return std::isfinite(seconds) && seconds >= 0.0f;
+}
+
+bool IsSavedGhostSample(const GhostSample& sample)
+{
+    const float places[] = {sample.x,         sample.y,         sample.z,         sample.rotationX,
+                            sample.rotationY, sample.rotationZ, sample.rotationW};
+    return std::all_of(std::begin(places), std::end(places), [](float value) { return std::isfinite(value); }) &&
+           IsSavedRaceTime(sample.time);
+}
+
+LeftOutValues WriteSaveRecord(CPDataFileWriter& writer, const SaveRecord& record)
 {
     writer.Reserve(StoredSize(record));
     writer.WriteString(record.header.profileName);
@@ -179,7 +199,9 @@ void WriteSaveRecord(CPDataFileWriter& writer, const SaveRecord& record)
     WriteTime(writer, record.header.savedAt);
     writer.WriteInt(record.racesPassed);
     writer.WriteInt(record.points);
-    for (const BestTimeRecord& bestTime : record.bestTimes) WriteBestTime(writer, bestTime);
+    LeftOutValues leftOut;
+    for (const BestTimeRecord& bestTime : record.bestTimes) WriteBestTime(writer, bestTime, leftOut);
+    return leftOut;
 }
 
 // The samples are read once, into the record, and checked there.

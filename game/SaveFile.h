@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -34,12 +35,32 @@ struct SaveRecord {
     BestTimeRecord bestTimes[kLevelCount];
 };
 
+// What WriteSaveRecord left out of a record because ReadSaveRecord would
+// refuse it: best times written as none (0) and ghost samples not written.
+struct LeftOutValues {
+    LeftOutValues() : bestTimes(0), samples(0) {}
+
+    size_t bestTimes;
+    size_t samples;
+};
+
 // A save file: little-endian, without header or padding; strings as a
 // 32-bit length and their bytes. The header's two strings and its time as
 // the eight 16-bit fields of SYSTEMTIME, races passed, points, then per
 // level its best time, record value and sample count, and only when the
 // count is above 0 the car model and the samples, 32 bytes each.
-void WriteSaveRecord(CPDataFileWriter& writer, const SaveRecord& record);
+// A race may hold a best time or ghost samples that the reader refuses (see
+// IsSavedRaceTime and IsSavedGhostSample): such a best time is written as
+// none and such samples are left out, the rest of the run kept, so that a
+// save written reads back whole. Answers what was left out.
+LeftOutValues WriteSaveRecord(CPDataFileWriter& writer, const SaveRecord& record);
+
+// The one rule for what a save holds, which the writer keeps to and the
+// reader checks. A best time or a sample's race time: a finite number of
+// seconds, 0 or more.
+bool IsSavedRaceTime(float seconds);
+// A ghost sample: a finite place and rotation at a saved race time.
+bool IsSavedGhostSample(const GhostSample& sample);
 
 // Reads a whole save from the start of a loaded or opened file into
 // record; false, with record left as it was, when any field is cut, a

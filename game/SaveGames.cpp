@@ -56,6 +56,20 @@ SaveRecord RecordOf(const CPGameData& data)
     return record;
 }
 
+// A line for each kind of value left out, not one a value: a broken run can
+// hold thousands of samples.
+void ReportLeftOut(const LeftOutValues& leftOut, const std::string& path)
+{
+    if (leftOut.bestTimes > 0) {
+        GetGameLog().Report("%s: best times not finite or below 0, saved as none: %u", path.c_str(),
+                            static_cast<unsigned>(leftOut.bestTimes));
+    }
+    if (leftOut.samples > 0) {
+        GetGameLog().Report("%s: ghost samples not finite or timed before the start, left out: %u", path.c_str(),
+                            static_cast<unsigned>(leftOut.samples));
+    }
+}
+
 void ApplyRecord(CPGameData& data, const std::string& fileName, SaveRecord& record)
 {
     ReadSaveProfile(data, record.header.profileName);
@@ -154,7 +168,7 @@ bool WriteSaveFile(const CPGameData& data, const std::string& fileName)
     CreateDirectoryA(kSavesFolder, nullptr);
     const std::string path = SavePath(fileName);
     CPDataFileWriter writer(path, false);
-    WriteSaveRecord(writer, RecordOf(data));
+    ReportLeftOut(WriteSaveRecord(writer, RecordOf(data)), path);
     return SaveOrReport(writer, path);
 }
 

@@ -25,7 +25,8 @@ int SaveSlotOfName(const std::string& fileName);
 
 // Writes the profile to a file of "DATA\Saves", stamped with the local
 // time, making the folder when it is missing. A failed write keeps the
-// file that was there.
+// file that was there. Best times and ghost samples that no save reads back
+// are left out (see WriteSaveRecord), a game-log line for each kind.
 bool WriteSaveFile(const CPGameData& data, const std::string& fileName);
 
 // Writes the profile to its slot. Without one, it takes the first free

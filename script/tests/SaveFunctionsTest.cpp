@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 
 namespace {
@@ -125,6 +126,71 @@ TEST_F(SaveFunctions, NewPlayerNamesTheCarAndWritesTheFirstSlotKeepingTheProfile
     EXPECT_EQ(data.carKey, "Dot");
     EXPECT_EQ(data.saveSlot, 3);
     EXPECT_EQ(Saves(), "6:Ann,,,,,");
+}
+
+std::string DescribeSamples(const std::vector<GhostSample>& samples)
+{
+    std::string text;
+    for (const GhostSample& s : samples) {
+        const float fields[] = {s.x, s.y, s.z, s.rotationX, s.rotationY, s.rotationZ, s.rotationW, s.time};
+        for (float field : fields) text += std::to_string(field) + ",";
+        text += "|";
+    }
+    return text;
+}
+
+// A race may hold what no save reads back: ghost samples that are not finite
+// or are timed before the start, best times that are not finite or below 0.
+// The save leaves them out, one game-log line for each kind, and loads back
+// whole; the rest of each run stays.
+TEST_F(SaveFunctions, SaveLeavesOutWhatTheLoadWouldRefuseAndLoadsBackWhole)
+{
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const float kInfinity = std::numeric_limits<float>::infinity();
+    const GhostSample first = {1.0f, -2.0f, 3.5f, 0.1f, 0.2f, 0.3f, 0.9f, 0.0f};
+    const GhostSample last = {4.0f, 5.0f, -6.0f, 0.4f, -0.5f, 0.6f, 0.7f, 0.3f};
+    const GhostSample refused[] = {
+        {kNaN, 2.0f, 3.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.05f},      {1.0f, 2.0f, -kInfinity, 0.0f, 0.0f, 0.0f, 1.0f, 0.1f},
+        {1.0f, 2.0f, 3.0f, 0.0f, 0.0f, 0.0f, kInfinity, 0.15f}, {1.0f, 2.0f, 3.0f, 0.0f, 0.0f, 0.0f, 1.0f, -0.25f},
+        {1.0f, 2.0f, 3.0f, 0.0f, 0.0f, 0.0f, 1.0f, kNaN},
+    };
+    data.bestTimes[1].ghostSamples.assign({first});
+    data.bestTimes[1].ghostSamples.insert(data.bestTimes[1].ghostSamples.end(), std::begin(refused), std::end(refused));
+    data.bestTimes[1].ghostSamples.push_back(last);
+    data.bestTimes[4].bestTime = -0.5f;
+    data.bestTimes[4].carModel = "Jeep";
+    data.bestTimes[4].ghostSamples = {last};
+    data.bestTimes[6].bestTime = kNaN;
+    data.bestTimes[8].bestTime = kInfinity;
+    data.saveSlot = 2;
+    GetGameLog().Clear();
+    EXPECT_EQ(Joined("return SaveGame()"), "true");
+    EXPECT_EQ(GetGameLog().GetLines(),
+              (std::vector<std::string>{
+                  "DATA\\Saves\\save2.sav: best times not finite or below 0, saved as none: 3",
+                  "DATA\\Saves\\save2.sav: ghost samples not finite or timed before the start, left out: 5"}));
+    EXPECT_EQ(Saves(), "6:,,Ann,,,");
+
+    CPGameData loaded;
+    g_pGameData = &loaded;
+    Results("LoadGame('save2.sav')");
+    EXPECT_EQ(loaded.profileName, "Ann");
+    EXPECT_EQ(loaded.bestTimes[1].bestTime, 75.5f);
+    EXPECT_EQ(DescribeSamples(loaded.bestTimes[1].ghostSamples), DescribeSamples({first, last}));
+    EXPECT_EQ(loaded.bestTimes[4].bestTime, 0.0f);
+    EXPECT_EQ(loaded.bestTimes[4].carModel, "Jeep");
+    EXPECT_EQ(DescribeSamples(loaded.bestTimes[4].ghostSamples), DescribeSamples({last}));
+    EXPECT_EQ(loaded.bestTimes[6].bestTime, 0.0f);
+    EXPECT_EQ(loaded.bestTimes[8].bestTime, 0.0f);
+
+    loaded.bestTimes[3].bestTime = -kInfinity;
+    loaded.bestTimes[3].ghostSamples = {refused[3], last};
+    GetGameLog().Clear();
+    Results("SaveGame()");
+    EXPECT_EQ(GetGameLog().GetLines(),
+              (std::vector<std::string>{
+                  "DATA\\Saves\\save2.sav: best times not finite or below 0, saved as none: 1",
+                  "DATA\\Saves\\save2.sav: ghost samples not finite or timed before the start, left out: 1"}));
 }
 
 // The car key is saved and read back as a file name: one that could reach
