@@ -204,7 +204,8 @@ LeftOutValues WriteSaveRecord(CPDataFileWriter& writer, const SaveRecord& record
     return leftOut;
 }
 
-// The samples are read once, into the record, and checked there.
+// The samples are copied once, into the record, and checked there; the
+// check before steps over them.
 bool ReadSaveRecord(CPDataFile& file, SaveRecord& record)
 {
     SaveRecord checked;

@@ -62,17 +62,19 @@ bool IsSavedRaceTime(float seconds);
 // A ghost sample: a finite place and rotation at a saved race time.
 bool IsSavedGhostSample(const GhostSample& sample);
 
-// Reads a whole save from the start of a loaded or opened file into
-// record; false, with record left as it was, when any field is cut, a
+// Reads a whole save from the start of a loaded file into record, in two
+// passes over its bytes, a check and a copy: a file opened on disk would be
+// read from the disk twice, and another program could change it between
+// the two. False, with record left as it was, when any field is cut, a
 // length is negative, a count promises more samples than the bytes left,
 // the car key or a best run's car model could name a file outside the
 // game's folders, or a best time is not a finite number of 0 or more: all
 // that is checked before record is touched. The ghost samples are checked
 // as they are read into record, each a finite place and rotation at a
-// finite race time of 0 or more: a save refused for them, like a read that
-// fails after the check (the disk failing), leaves record no use. A level
-// stored with no samples reads with no car model either. The samples go into
-// the record's own vectors, which keep their memory when it is large enough.
+// finite race time of 0 or more: a save refused for them leaves record no
+// use. A level stored with no samples reads with no car model either. The
+// samples go into the record's own vectors, which keep their memory when it
+// is large enough.
 bool ReadSaveRecord(CPDataFile& file, SaveRecord& record);
 
 // Reads the header of a save alone from the start of a loaded or opened

@@ -94,6 +94,15 @@ bool OpenTakenSlot(CPDataFile& file)
     return SUCCEEDED(file.Open()) && file.GetBytesLeft() > 0;
 }
 
+// Loads a slot's file whole, as OpenTakenSlot opens it, for a save that is
+// read twice, checked and then copied: both read the one copy in memory, so
+// a file another program rewrites meanwhile loads as it was or as it
+// became, never the start of one with the rest of the other.
+bool LoadTakenSlot(CPDataFile& file)
+{
+    return SUCCEEDED(file.Load()) && file.GetBytesLeft() > 0;
+}
+
 // When a taken slot was written: the time in its header, also where the
 // save is damaged after it, so a damaged save is not replaced before older
 // ones; the zero time, the oldest, when the header itself does not read.
@@ -183,7 +192,7 @@ bool LoadSaveFile(CPGameData& data, const std::string& fileName)
     if (!CheckFileName(fileName, "LoadGame")) return false;
     const std::string path = SavePath(fileName);
     CPDataFile file(path, false);
-    if (!OpenTakenSlot(file)) {
+    if (!LoadTakenSlot(file)) {
         GetGameLog().Report("%s: no save to load", path.c_str());
         return false;
     }

@@ -524,6 +524,69 @@ TEST_F(DamagedSaves, LeaveTheRecordReadIntoAsItWasWhereverTheyAreCut)
     }
 }
 
+// Another program rewrites a file in place, as its own writer would, just
+// before one of the reads made of it: the count'th call to Read.
+class RewritingFileSystem : public FileSystem {
+public:
+    RewritingFileSystem(const std::string& path, const std::string& bytes, int rewriteAtRead)
+        : m_path(path), m_bytes(bytes), m_rewriteAtRead(rewriteAtRead)
+    {
+    }
+
+    size_t Read(void* destination, size_t size, FILE* file) override
+    {
+        if (++m_reads == m_rewriteAtRead) WriteFileBytes(m_path, m_bytes);
+        return FileSystem::Read(destination, size, file);
+    }
+
+    bool HasRewritten() const { return m_reads >= m_rewriteAtRead; }
+
+private:
+    std::string m_path;
+    std::string m_bytes;
+    int m_rewriteAtRead;
+    int m_reads = 0;
+};
+
+// A save rewritten by another program while it loads loads as one file or
+// the other, never the header of one with the runs of the other, wherever
+// between the reads the rewrite falls. The runs are longer than the C
+// runtime reads ahead, so a second read from the disk would see the change.
+TEST_F(DamagedSaves, LoadAsOneWholeFileWhenRewrittenWhileTheyLoad)
+{
+    const size_t kLongRun = 400;
+    std::string files[2];
+    std::string loads[2];
+    const char* const profiles[] = {"Ann", "Cid"};
+    for (int i = 0; i < 2; ++i) {
+        CPGameData source;
+        FillProfile(source, profiles[i]);
+        for (size_t k = 0; k < kLongRun; ++k) {
+            const float x = static_cast<float>(k) + 1000.0f * static_cast<float>(i);
+            source.bestTimes[1].ghostSamples.push_back(Sample(x, -x, 0.5f, 0.25f));
+            source.bestTimes[9].ghostSamples.push_back(Sample(-x, x, 1.5f, 0.75f));
+        }
+        ASSERT_TRUE(WriteSaveFile(source, "save1.sav"));
+        files[i] = ReadFileBytes(SlotPath(1));
+        CPGameData loaded;
+        ASSERT_TRUE(LoadSaveFile(loaded, "save1.sav"));
+        loads[i] = Describe(loaded);
+    }
+    ASSERT_EQ(files[0].size(), files[1].size());
+    for (int rewriteAt = 1;; ++rewriteAt) {
+        WriteFixture(SlotPath(1), files[0]);
+        CPGameData loaded;
+        RewritingFileSystem rewriting(SlotPath(1), files[1], rewriteAt);
+        {
+            ScopedFileSystem substitute(rewriting);
+            LoadSaveFile(loaded, "save1.sav");
+        }
+        const std::string load = Describe(loaded);
+        EXPECT_TRUE(load == loads[0] || load == loads[1]) << "rewritten before read " << rewriteAt;
+        if (!rewriting.HasRewritten()) break;
+    }
+}
+
 TEST_F(DamagedSaves, ChangeNothingWhenTheDiskFailsARead)
 {
     WriteFixture(SlotPath(1), good);
