@@ -229,10 +229,3 @@ bool ReadSaveHeader(CPDataFile& file, SaveHeader& header)
     file.Rewind();
     return ReadHeaderFields(file, header);
 }
-
-bool ReadSaveProfileName(CPDataFile& file, std::string& profileName)
-{
-    file.Rewind();
-    file.ReadString(profileName);
-    return !file.HasReadError();
-}

@@ -82,10 +82,6 @@ bool ReadSaveRecord(CPDataFile& file, SaveRecord& record);
 // follows them.
 bool ReadSaveHeader(CPDataFile& file, SaveHeader& header);
 
-// Reads the first field of a save alone, its profile name, from the start
-// of a loaded or opened file: true when it reads, whatever follows it.
-bool ReadSaveProfileName(CPDataFile& file, std::string& profileName);
-
 // Reads only the header of a save from the start of a loaded or opened
 // file, but only when the whole save would read with ReadSaveRecord: every
 // field after it is checked the same way, the samples where they lie,

@@ -112,17 +112,21 @@ SYSTEMTIME SavedTimeOfTakenSlot(CPDataFile& file)
     return ReadSaveHeader(file, header) ? header.savedAt : SYSTEMTIME{};
 }
 
-enum class SlotOwner { Free, Named, Unreadable };
+enum class SlotOwner { Free, Named, Damaged };
 
 // Whose save a slot holds: free (a missing or empty file), named by the
-// profile name the save begins with, also where it is damaged after it, or
-// unreadable when a taken slot's name does not read. The file is closed
-// again, so the slot can be written.
+// profile name of a save that reads whole, as LoadGame would load it, or
+// damaged when a taken slot does not: a few bytes of anything can read as
+// a profile name, so a name alone tells no owner. The file is closed again,
+// so the slot can be written.
 SlotOwner ReadSlotOwner(int slot, std::string& owner)
 {
     CPDataFile file(SlotPath(slot), false);
     if (!OpenTakenSlot(file)) return SlotOwner::Free;
-    return ReadSaveProfileName(file, owner) ? SlotOwner::Named : SlotOwner::Unreadable;
+    SaveHeader header;
+    if (!ReadWholeSaveHeader(file, header)) return SlotOwner::Damaged;
+    owner = header.profileName;
+    return SlotOwner::Named;
 }
 
 // Earlier by the full date and time; the day of the week says nothing more.
@@ -216,13 +220,7 @@ bool DeleteSaveFile(const std::string& fileName)
 std::vector<std::string> ListSaves()
 {
     std::vector<std::string> names(kSaveSlotCount);
-    for (int slot = 0; slot < kSaveSlotCount; ++slot) {
-        CPDataFile file(SlotPath(slot), false);
-        SaveHeader header;
-        if (OpenTakenSlot(file) && ReadWholeSaveHeader(file, header)) {
-            names[static_cast<size_t>(slot)] = header.profileName;
-        }
-    }
+    for (int slot = 0; slot < kSaveSlotCount; ++slot) ReadSlotOwner(slot, names[static_cast<size_t>(slot)]);
     return names;
 }
 
@@ -261,6 +259,6 @@ bool WriteNewPlayerSave(CPGameData& data, const std::string& playerName)
         return false;
     }
     // A save whose owner cannot be told may be another profile's.
-    if (slotOwner == SlotOwner::Unreadable && !KeepDamagedFile(SlotPath(0))) return false;
+    if (slotOwner == SlotOwner::Damaged && !KeepDamagedFile(SlotPath(0))) return false;
     return WriteSaveFile(data, SaveSlotFileName(0));
 }

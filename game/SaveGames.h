@@ -61,9 +61,10 @@ void ReadSaveProfile(CPGameData& data, const std::string& profileName);
 bool SetPlayerCarKey(CPGameData& data, const std::string& carKey, const char* operation);
 
 // Names the player's car and writes the profile to "save0.sav", unless that
-// slot holds another profile's save, whole or damaged after its profile
-// name, which is kept (logged); the profile's own slot is not changed. A
-// save there whose profile name does not read is first kept beside it
-// (KeepDamagedFile), and where it cannot be, nothing is written.
+// slot holds another profile's save that reads whole, which is kept
+// (logged); the profile's own slot is not changed. A file there that does
+// not read whole as a save, whatever profile name it begins with, is
+// damaged: it is first kept beside it (KeepDamagedFile), and where it
+// cannot be, nothing is written.
 // A car name SetPlayerCarKey refuses writes nothing.
 bool WriteNewPlayerSave(CPGameData& data, const std::string& playerName);

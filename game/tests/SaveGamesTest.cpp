@@ -390,27 +390,37 @@ TEST_F(SaveGames, ANewPlayerKeepsAnotherProfilesSaveInSlot0)
     EXPECT_EQ(loaded.profileName + loaded.carKey, "AnnEve");
 }
 
-// A save damaged past its profile name is still that profile's: a new
-// player leaves it, as a whole one, and the game log tells of it.
-TEST_F(SaveGames, ANewPlayerKeepsAnotherProfilesDamagedSaveInSlot0)
+// A slot-0 file that does not read whole as a save, header, times and
+// samples, is no profile's save, whatever name it starts with: a new player
+// keeps it beside, as a file whose name does not read, and writes there.
+TEST_F(SaveGames, ANewPlayerKeepsASlot0FileThatDoesNotReadWholeBesideItsOwn)
 {
     WriteSlot(0, "Cid", kNew);
     const std::string whole = ReadFileBytes(SlotPath(0));
-    // Cut by a byte, cut after the name, and a negative car key length.
-    const std::string damaged[] = {whole.substr(0, whole.size() - 1), whole.substr(0, 7),
-                                   whole.substr(0, 7) + "\xFF\xFF\xFF\xFF" + whole.substr(11)};
+    const std::string kKept = SlotPath(0) + ".damaged";
+    const struct {
+        const char* what;
+        std::string bytes;
+    } damaged[] = {
+        {"four zero bytes", Bytes("\0\0\0\0")},
+        {"nine bytes of junk", Bytes("\x03\0\0\0" "abc" "\x9C\x05")},
+        {"cut by a byte", whole.substr(0, whole.size() - 1)},
+        {"cut after the name", whole.substr(0, 7)},
+        {"a negative car key length", whole.substr(0, 7) + "\xFF\xFF\xFF\xFF" + whole.substr(11)},
+    };
     data.profileName = "Ann";
-    for (const std::string& bytes : damaged) {
-        WriteFixture(SlotPath(0), bytes);
+    for (const auto& c : damaged) {
+        WriteFixture(SlotPath(0), c.bytes);
+        DeleteFileA(kKept.c_str());
         GetGameLog().Clear();
-        EXPECT_FALSE(WriteNewPlayerSave(data, "Dan")) << bytes.size();
-        EXPECT_EQ(ReadFileBytes(SlotPath(0)), bytes);
-        ASSERT_EQ(GetGameLog().GetLines().size(), 1u) << bytes.size();
-        EXPECT_NE(GetGameLog().GetLines()[0].find("\"Cid\"; kept"), std::string::npos) << GetGameLog().GetLines()[0];
+        EXPECT_TRUE(WriteNewPlayerSave(data, "Dan")) << c.what;
+        EXPECT_EQ(ReadFileBytes(kKept), c.bytes) << c.what;
+        EXPECT_EQ(ListSaves()[0], "Ann") << c.what;
+        EXPECT_EQ(GetGameLog().GetLines(),
+                  std::vector<std::string>{"DATA\\Saves\\save0.sav: read as damaged; kept as "
+                                           "DATA\\Saves\\save0.sav.damaged before it is written over"})
+            << c.what;
     }
-    WriteFixture(SlotPath(0), Bytes("\x03\0\0\0" "Ci"));
-    EXPECT_TRUE(WriteNewPlayerSave(data, "Dan")) << "no profile name reads from it";
-    EXPECT_EQ(ListSaves()[0], "Ann");
 }
 
 // A taken slot 0 whose profile name does not read could be anyone's: it
