@@ -7,7 +7,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 
 namespace {
 
@@ -19,6 +18,45 @@ bool IsBlank(const std::string& text)
         if (!IsWhiteSpaceChar(c)) return false;
     }
     return true;
+}
+
+// Moves past the digits at the position; answers how many there were.
+size_t SkipDigits(const std::string& text, size_t& at)
+{
+    const size_t start = at;
+    while (at < text.size() && IsDigitChar(text[at])) ++at;
+    return at - start;
+}
+
+void SkipSign(const std::string& text, size_t& at)
+{
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+}
+
+// An optional sign and digits, and nothing else.
+bool IsDecimalInteger(const std::string& text)
+{
+    size_t at = 0;
+    SkipSign(text, at);
+    return SkipDigits(text, at) > 0 && at == text.size();
+}
+
+// An optional sign, digits with an optional fraction (a digit on at least
+// one side of the point), an optional exponent, and nothing else. The C
+// library's readers also take blanks, hexadecimal, "inf" and "nan", and
+// stop quietly at the first character they cannot use.
+bool IsDecimalReal(const std::string& text)
+{
+    size_t at = 0;
+    SkipSign(text, at);
+    size_t digits = SkipDigits(text, at);
+    if (at < text.size() && text[at] == '.') digits += SkipDigits(text, ++at);
+    if (digits == 0) return false;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        SkipSign(text, ++at);
+        if (SkipDigits(text, at) == 0) return false;
+    }
+    return at == text.size();
 }
 
 } // namespace
@@ -54,26 +92,33 @@ std::vector<std::string> SplitCommaFields(const std::string& line)
     }
 }
 
+bool ParseInt64Field(const std::string& field, int64_t& value)
+{
+    if (!IsDecimalInteger(field)) return false;
+    errno = 0;
+    const long long parsed = std::strtoll(field.c_str(), nullptr, 10);
+    if (errno == ERANGE) return false;
+    value = parsed;
+    return true;
+}
+
 bool ParseIntField(const std::string& field, int& value)
 {
-    if (field.empty() || field.find('\0') != std::string::npos) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long long parsed = std::strtoll(field.c_str(), &end, 10);
-    if (*end != '\0' || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX) return false;
+    int64_t parsed = 0;
+    if (!ParseInt64Field(field, parsed) || parsed < INT_MIN || parsed > INT_MAX) return false;
     value = static_cast<int>(parsed);
     return true;
 }
 
+// Read straight as a float, so that a text rounds once, to the nearest
+// float: the printed largest float, a little above it as a decimal, still
+// reads back as itself, and only a text that rounds past it overflows.
 bool ParseFloatField(const std::string& field, float& value)
 {
-    if (field.empty() || field.find('\0') != std::string::npos) return false;
-    char* end = nullptr;
-    const double parsed = std::strtod(field.c_str(), &end);
-    if (*end != '\0' || !std::isfinite(parsed) || std::fabs(parsed) > std::numeric_limits<float>::max()) {
-        return false;
-    }
-    value = static_cast<float>(parsed);
+    if (!IsDecimalReal(field)) return false;
+    const float parsed = std::strtof(field.c_str(), nullptr);
+    if (!std::isfinite(parsed)) return false;
+    value = parsed;
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,12 @@ std::vector<DataLine> SplitDataLines(const void* data, size_t size);
 // The line's fields at every ",", each trimmed of blanks.
 std::vector<std::string> SplitCommaFields(const std::string& line);
 
-// A whole field as a number: false for an empty field, trailing text, a
-// value out of range or one that is not finite.
+// A whole field as a decimal number: an optional sign, digits and, for a
+// float, an optional fraction and exponent. False, leaving the value alone,
+// for anything else (an empty field, blanks, hexadecimal, "inf", "nan",
+// trailing text) and for a value the type cannot hold.
 bool ParseIntField(const std::string& field, int& value);
+bool ParseInt64Field(const std::string& field, int64_t& value);
 bool ParseFloatField(const std::string& field, float& value);
 
 // A float as a field that reads back to the same value.

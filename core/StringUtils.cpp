@@ -22,11 +22,6 @@ const char kCarriageReturn = '\r';
 const char kFirstControlChar = 1;
 const char kLastControlChar = 31;
 
-bool IsDigitChar(char character)
-{
-    return character >= '0' && character <= '9';
-}
-
 template <class Predicate>
 bool AllCharsAre(const std::string& text, Predicate predicate)
 {
@@ -103,6 +98,11 @@ bool HoldsAControlChar(const std::string& name)
 }
 
 } // namespace
+
+bool IsDigitChar(char character)
+{
+    return character >= '0' && character <= '9';
+}
 
 bool IsWhiteSpaceChar(int character)
 {

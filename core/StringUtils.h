@@ -14,6 +14,9 @@ bool IsWhiteSpaceChar(int character);
 // and at the end. Every text file the engine reads ends its lines so.
 size_t LineEndLength(const char* at, const char* end);
 
+// "0" to "9" only, whatever the locale.
+bool IsDigitChar(char character);
+
 // Removes leading, then trailing white space in place; returns the same string.
 std::string& TrimString(std::string& text);
 
