@@ -6,6 +6,7 @@
 #include "Render/PRender.h"
 #include "Render/PRenderObject.h"
 #include "core/AnimationRequest.h"
+#include "core/DataLines.h"
 #include "core/PDataFile.h"
 #include "core/Settings.h"
 #include "core/ShadowMatrix.h"
@@ -21,8 +22,6 @@
 #include "physics/PPhysicData.h"
 
 #include <algorithm>
-#include <cfloat>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -144,12 +143,16 @@ bool IsRecordFileInsideFolder(const std::string& levelPath, const LevelObjectRec
     return false;
 }
 
-// A checkpoint's seconds as read, before they become a float: an infinite
-// allowance would never run out, a negative one would lose the race on
-// reaching the checkpoint, and one beyond the float range has no float.
-bool IsAllowance(double seconds)
+// The second piece of a checkpoint's name, its allowance in seconds: a
+// decimal number of 0 or more that a float holds. Text that is no number
+// would otherwise count as 0 and lose the race a frame after the
+// checkpoint, an infinite allowance would never run out, and a negative one
+// would lose the race on reaching the checkpoint.
+bool ReadAllowance(const std::string& name, size_t comma, float& seconds)
 {
-    return std::isfinite(seconds) && seconds >= 0.0 && seconds <= FLT_MAX;
+    const size_t next = name.find(',', comma + 1);
+    const std::string piece = name.substr(comma + 1, next == std::string::npos ? std::string::npos : next - comma - 1);
+    return ParseFloatField(piece, seconds) && seconds >= 0.0f;
 }
 
 float RandomFraction()
@@ -376,13 +379,11 @@ void CPLevel::HandleRecord(const LevelObjectRecord& record, const std::string& l
         if (singleMode) return;
         const size_t comma = record.name.find(',');
         baseName = WithoutTrailingDigits(record.name.substr(0, comma));
-        const double seconds = comma == std::string::npos ? 0.0 : std::atof(record.name.c_str() + comma + 1);
-        if (!IsAllowance(seconds)) {
+        if (comma != std::string::npos && !ReadAllowance(record.name, comma, allowance)) {
             ReportProblem(levelPath + ": object record \"" + record.name +
                           "\" gives an allowance that is not a finite number of 0 or more; left out");
             return;
         }
-        allowance = static_cast<float>(seconds);
     }
     if (StartsWith(baseName, "chk")) {
         if (IsRecordFileInsideFolder(levelPath, record, PlacedFileBase(baseName))) {

@@ -16,6 +16,7 @@
 #include "physics/PPhysicData.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -557,27 +558,35 @@ TEST_F(LevelLoad, RecordsNamingFilesOutsideTheGamesFoldersAreLeftOutAndLogged)
     }
 }
 
-// 1e39, -1e39 and 3.5e38 are beyond a float and read as infinities; 3.4e38
-// is not.
+// 1e39, -1e39 and 3.5e38 are beyond a float and read as infinities;
+// 3.4e38 is not, and 3.40282347e+38, a little above the largest float as a
+// decimal, reads as that float. Text that is no decimal number would read
+// as 0 to the C library. A third piece of the name is no part of the
+// allowance.
 TEST_F(LevelLoad, CheckpointAllowancesThatAreNotFiniteNumbersOfZeroOrMoreAreLeftOutAndLogged)
 {
     const char* const refused[] = {"checkpoint1,1e39", "checkpoint2,-0.5", "checkpoint3,-1e39",
-                                   "checkpoint_a4,3.5e38", "checkpoint5,-0.001"};
+                                   "checkpoint_a4,3.5e38", "checkpoint5,-0.001", "checkpoint11,nan",
+                                   "checkpoint12,inf", "checkpoint13,abc", "checkpoint14,",
+                                   "checkpoint15,5x", "checkpoint16,0x10", "checkpoint17, 5"};
+    const struct {
+        const char* name;
+        float allowance;
+    } kept[] = {{"checkpoint6,3.4e38", 3.4e38f}, {"checkpoint7,0", 0.0f},  {"checkpoint8,-0", 0.0f},
+                {"checkpoint9,3.40282347e+38", FLT_MAX}, {"checkpoint10,12.5,x", 12.5f}, {"checkpoint", 0.0f}};
     const D3DXVECTOR3 here(12.0f, -7.0f, 0.5f);
     LevelFileContent content = PlayerOnly();
     for (const char* name : refused) content.objects.push_back(LevelObjectRecord(name, here));
-    for (const char* name : {"checkpoint6,3.4e38", "checkpoint7,0", "checkpoint8,-0"}) {
-        content.objects.push_back(LevelObjectRecord(name, here));
-    }
+    for (const auto& row : kept) content.objects.push_back(LevelObjectRecord(row.name, here));
     CPLevel& level = LoadContent("records", content);
 
     ASSERT_TRUE(loaded);
-    ASSERT_EQ(level.checkpoints.size(), 3u);
-    EXPECT_EQ(level.checkpoints[0].timeAllowance, 3.4e38f);
-    EXPECT_EQ(level.checkpoints[1].timeAllowance, 0.0f);
-    EXPECT_EQ(level.checkpoints[2].timeAllowance, 0.0f);
-    EXPECT_EQ(level.levelObjects.size(), 3u);
-    ASSERT_EQ(Log().size(), 5u) << Errors(level);
+    ASSERT_EQ(level.checkpoints.size(), std::size(kept));
+    for (size_t i = 0; i < std::size(kept); ++i) {
+        EXPECT_EQ(level.checkpoints[i].timeAllowance, kept[i].allowance) << kept[i].name;
+    }
+    EXPECT_EQ(level.levelObjects.size(), std::size(kept));
+    ASSERT_EQ(Log().size(), std::size(refused)) << Errors(level);
     for (size_t i = 0; i < Log().size(); ++i) {
         EXPECT_EQ(Log()[i], "Data\\Levels\\records.lvl: object record \"" + std::string(refused[i]) +
                                 "\" gives an allowance that is not a finite number of 0 or more; left out");
