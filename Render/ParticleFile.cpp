@@ -1,16 +1,15 @@
 #include "Render/ParticleFile.h"
 
 #include "Render/PParticleManager.h"
+#include "core/DataLines.h"
 #include "core/PDataFile.h"
 #include "core/PDataFileWriter.h"
 #include "core/PTextReader.h"
 #include "core/PTokenizer.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <sstream>
 
 const char* const kParticleFile = "Data\\Particles.txt";
@@ -21,7 +20,7 @@ const char* const kHeaderLabel = "emitters";
 const char* const kFieldSeparator = " ";
 const size_t kHeaderFields = 2;
 const size_t kEmitterFields = 17;
-const long kLargestFlag = 255;
+const int kLargestFlag = 255;
 
 std::vector<std::string> SplitAtBlanks(const std::string& line)
 {
@@ -43,20 +42,14 @@ public:
     std::string Name() { return m_fields[m_next++]; }
     float Real()
     {
-        const std::string& text = m_fields[m_next++];
-        char* end = nullptr;
-        errno = 0;
-        const float value = std::strtof(text.c_str(), &end);
-        if (*end != '\0' || errno == ERANGE || !std::isfinite(value)) m_bad = true;
+        float value = 0.0f;
+        if (!ParseFloatField(m_fields[m_next++], value)) m_bad = true;
         return value;
     }
-    long Whole(long lowest, long highest)
+    int Whole(int lowest, int highest)
     {
-        const std::string& text = m_fields[m_next++];
-        char* end = nullptr;
-        errno = 0;
-        const long value = std::strtol(text.c_str(), &end, 10);
-        if (*end != '\0' || errno == ERANGE || value < lowest || value > highest) m_bad = true;
+        int value = 0;
+        if (!ParseIntField(m_fields[m_next++], value) || value < lowest || value > highest) m_bad = true;
         return value;
     }
     D3DXVECTOR3 Triple()
@@ -129,13 +122,13 @@ bool ReadParticleFile(const std::string& path, std::vector<NamedEmitter>& emitte
     }
     FieldCursor header(lines[0]);
     header.Name();
-    const long count = header.Whole(0, static_cast<long>(lines.size() - 1));
+    const int count = header.Whole(0, static_cast<int>(std::min<size_t>(lines.size() - 1, INT_MAX)));
     if (header.IsBad()) {
         error = path + ": the emitter count is not between 0 and the lines that follow";
         return false;
     }
     std::vector<NamedEmitter> read;
-    for (long index = 1; index <= count; ++index) {
+    for (int index = 1; index <= count; ++index) {
         if (lines[index].size() != kEmitterFields) {
             error = EmitterFault(path, index, "an emitter needs 17 fields");
             return false;
