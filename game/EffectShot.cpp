@@ -1,8 +1,8 @@
 #include "game/EffectShot.h"
 
 #include "Render/PParticleManager.h"
+#include "core/DataLines.h"
 #include "core/FrameClock.h"
-#include "game/ShotNumber.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ bool EffectShot::SetParams(const std::vector<std::string>& params)
 {
     if (params.size() != static_cast<size_t>(kParamCount)) return false;
     float life = 0.0f;
-    if (!ReadShotNumber(params[kLife], life)) return false;
+    if (!ParseFloatField(params[kLife], life)) return false;
     m_params = params;
     m_particleName = params[kParticleName];
     m_life = life;

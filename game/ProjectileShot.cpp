@@ -1,11 +1,11 @@
 #include "game/ProjectileShot.h"
 
 #include "Render/PObjectLoader.h"
+#include "core/DataLines.h"
 #include "core/FrameClock.h"
 #include "core/RayQuery.h"
 #include "game/PLevel.h"
 #include "game/PShotSpawner.h"
-#include "game/ShotNumber.h"
 
 namespace {
 
@@ -51,8 +51,8 @@ bool ProjectileShot::SetParams(const std::vector<std::string>& params)
 {
     if (params.size() != static_cast<size_t>(kParamCount)) return false;
     float speed = 0.0f, range = 0.0f, damage = 0.0f;
-    if (!ReadShotNumber(params[kSpeed], speed) || !ReadShotNumber(params[kRange], range) ||
-        !ReadShotNumber(params[kDamage], damage)) {
+    if (!ParseFloatField(params[kSpeed], speed) || !ParseFloatField(params[kRange], range) ||
+        !ParseFloatField(params[kDamage], damage)) {
         return false;
     }
     m_params = params;

@@ -75,13 +75,14 @@ TEST_F(ShotFile, SkipsAndLogsEachBadLineAndKeepsTheRest)
         "blast effect iskra soon none\n"
         "blast effect iskra 1 none extra\n"
         "bullet projectile none 10 100 nan hit none\n"
+        "bullet projectile none 0x10 100 40 hit none\n"
         "bullet projectile none 10 100 40 hit none\n";
     std::vector<std::unique_ptr<CPShot>> shots = ReadShotTemplates(text);
     ASSERT_EQ(shots.size(), 1u);
     EXPECT_EQ(shots[0]->GetKindName(), "bullet");
     const std::vector<std::string>& lines = GetGameLog().GetLines();
-    ASSERT_EQ(lines.size(), 6u);
-    for (int i = 0; i < 6; ++i) {
+    ASSERT_EQ(lines.size(), 7u);
+    for (int i = 0; i < 7; ++i) {
         EXPECT_NE(lines[i].find("Data\\Shots.txt line " + std::to_string(i + 1) + ":"), std::string::npos)
             << lines[i];
     }
