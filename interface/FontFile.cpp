@@ -4,6 +4,7 @@
 #include "interface/InterfaceLog.h"
 #include "interface/PFontManager.h"
 
+#include "core/DataLines.h"
 #include "core/PDataFile.h"
 #include "core/PDataFileWriter.h"
 #include "core/PTextReader.h"
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 const char* const kFontFolder = "Data\\Fonts";
 
@@ -28,13 +28,10 @@ bool ReadGlyphLine(const std::string& line, FontFileGlyph& glyph)
     std::vector<std::string> fields = SplitTokens(line, " ");
     fields.erase(std::remove(fields.begin(), fields.end(), std::string()), fields.end());
     if (fields.size() < kGlyphFields) return false;
-    glyph.code = std::atoi(fields[0].c_str());
-    glyph.rectangle.uLeft = static_cast<float>(std::atof(fields[1].c_str()));
-    glyph.rectangle.vTop = static_cast<float>(std::atof(fields[2].c_str()));
-    glyph.rectangle.uRight = static_cast<float>(std::atof(fields[3].c_str()));
-    glyph.rectangle.vBottom = static_cast<float>(std::atof(fields[4].c_str()));
-    glyph.advance = static_cast<float>(std::atof(fields[5].c_str()));
-    return glyph.code >= 0 && glyph.code < CPFont::kGlyphCount;
+    return ParseIntField(fields[0], glyph.code) && ParseFloatField(fields[1], glyph.rectangle.uLeft) &&
+           ParseFloatField(fields[2], glyph.rectangle.vTop) && ParseFloatField(fields[3], glyph.rectangle.uRight) &&
+           ParseFloatField(fields[4], glyph.rectangle.vBottom) && ParseFloatField(fields[5], glyph.advance) &&
+           glyph.code >= 0 && glyph.code < CPFont::kGlyphCount;
 }
 
 } // namespace
@@ -57,7 +54,10 @@ bool ReadFontFile(const std::string& path, FontFileContents& contents)
         LogInterfaceProblem("font file %s lacks its texture or line height line", path.c_str());
         return false;
     }
-    contents.lineHeight = static_cast<float>(std::atof(heightLine.c_str()));
+    if (!ParseFloatField(heightLine, contents.lineHeight)) {
+        LogInterfaceProblem("font file %s: line height \"%s\" is not a number", path.c_str(), heightLine.c_str());
+        return false;
+    }
     contents.glyphs.clear();
     std::string line;
     while (reader.ReadLine(line)) {

@@ -210,7 +210,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CorruptFont{"empty", "", false, 0}, CorruptFont{"texture only", "t.tga\n", false, 0},
                     CorruptFont{"short glyph", "t.tga\n16\n65 0 0 1\n66 0 0 1 1 5\n", true, 0},
                     CorruptFont{"code past a byte", "t.tga\n16\n256 0 0 1 1 5\n65 0 0 1 1 7\n", true, 7},
-                    CorruptFont{"negative code", "t.tga\n16\n-1 0 0 1 1 5\n", true, 0}));
+                    CorruptFont{"negative code", "t.tga\n16\n-1 0 0 1 1 5\n", true, 0},
+                    CorruptFont{"line height not a number", "t.tga\nabc\n65 0 0 1 1 5\n", false, 0},
+                    CorruptFont{"code with trailing text", "t.tga\n16\n65x 0 0 1 1 5\n", true, 0},
+                    CorruptFont{"coordinate not a number", "t.tga\n16\n65 0 nan 1 1 5\n", true, 0},
+                    CorruptFont{"advance in hexadecimal", "t.tga\n16\n65 0 0 1 1 0x5\n", true, 0}));
 
 TEST_F(FontFiles, MissingFileIsRefused)
 {
