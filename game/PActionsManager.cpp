@@ -1,5 +1,6 @@
 #include "game/PActionsManager.h"
 
+#include "core/DataLines.h"
 #include "core/PDataFile.h"
 #include "core/PDataFileWriter.h"
 #include "core/PTextReader.h"
@@ -25,9 +26,17 @@ const char* const kLineEnd = "\r\n";
 const char* const kUnboundKey = "undefined key";
 const size_t kLineFields = 4;
 
-bool HasCodeSlot(int number)
+bool HasCodeSlot(int64_t number)
 {
     return number >= 0 && number < CPActionsManager::kCodeSlots;
+}
+
+// The number of a "true" line's key, a whole field in decimal. Text that is
+// none counts as 0, as a word always has; the C library would take "5x" as 5.
+int64_t KeyNumber(const std::string& key)
+{
+    int64_t number = 0;
+    return ParseInt64Field(key, number) ? number : 0;
 }
 
 void BindLine(CPActionsManager& manager, const std::vector<std::string>& fields)
@@ -36,7 +45,7 @@ void BindLine(CPActionsManager& manager, const std::vector<std::string>& fields)
     const std::string& caption = fields[1];
     const std::string& key = fields[2];
     if (fields[3] == kByCode) {
-        const int number = ParseDecimalInt(key);
+        const int64_t number = KeyNumber(key);
         const uint8_t code = static_cast<uint8_t>(number);
         if (HasCodeSlot(number)) {
             manager.codeSlots[number] = ActionBinding(code, "", action, true);
@@ -67,7 +76,7 @@ void ReadBindings(CPActionsManager& manager, CPTextReader& reader)
 // read, since its low byte could name a live slot after the next reading.
 std::string CodeText(const ActionBinding& binding)
 {
-    if (!HasCodeSlot(ParseDecimalInt(binding.key))) return binding.key;
+    if (!HasCodeSlot(KeyNumber(binding.key))) return binding.key;
     return std::to_string(binding.code);
 }
 
