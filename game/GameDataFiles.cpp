@@ -1,5 +1,6 @@
 #include "game/GameDataFiles.h"
 
+#include "core/DataLines.h"
 #include "core/PDataFile.h"
 #include "core/PDataFileWriter.h"
 #include "core/PTextReader.h"
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 
 namespace {
 
@@ -42,15 +42,27 @@ std::string ReadItemKey(CPTextReader& reader)
     return line == kEmptySlot ? std::string() : line;
 }
 
-// The number of a field, or the fallback when it is not finite.
+// A decimal number of a field, or the fallback, logged with the file and
+// line, when the field holds anything else.
 float ReadFiniteNumber(const std::string& text, const std::string& path, const CPTextReader& reader,
                        float fallback)
 {
-    const float value = ParseDecimalFloat(text);
-    if (std::isfinite(value)) return value;
+    float value = fallback;
+    if (ParseFloatField(text, value)) return value;
     GetGameLog().Report("%s line %d: \"%s\" is not a finite number; %g is used", path.c_str(),
                         reader.GetLineNumber(), text.c_str(), fallback);
     return fallback;
+}
+
+// A decimal integer of a field, or 0, logged with the file and line, when
+// the field holds anything else.
+int ReadWholeNumber(const std::string& text, const std::string& path, const CPTextReader& reader)
+{
+    int value = 0;
+    if (ParseIntField(text, value)) return value;
+    GetGameLog().Report("%s line %d: \"%s\" is not a whole number; 0 is used", path.c_str(),
+                        reader.GetLineNumber(), text.c_str());
+    return 0;
 }
 
 void ReadCoefficient(CPTextReader& reader, const std::string& path, float& coefficient)
@@ -65,11 +77,11 @@ EnemySourceRecord ParseMissionRecord(const std::vector<std::string>& fields, con
     EnemySourceRecord record;
     record.value = ReadFiniteNumber(fields[0], path, reader, 0.0f);
     for (int i = 0; i < EnemySourceRecord::kWholeNumbers; ++i) {
-        record.numbers[i] = ParseDecimalInt(fields[1 + i]);
+        record.numbers[i] = ReadWholeNumber(fields[1 + i], path, reader);
     }
-    record.enemyKinds = ParseWeightedList(fields[4]);
-    record.bonusChance = ParseDecimalInt(fields[5]);
-    record.bonusKinds = ParseWeightedList(fields[6]);
+    record.enemyKinds = ParseWeightedList(fields[4], path, reader);
+    record.bonusChance = ReadWholeNumber(fields[5], path, reader);
+    record.bonusKinds = ParseWeightedList(fields[6], path, reader);
     return record;
 }
 
@@ -127,13 +139,14 @@ EnemySourcePoint ParseSourcePoint(const std::vector<std::string>& fields, const 
     point.z = at.z;
     point.active = fields[2] != kInactive;
     point.value = ReadFiniteNumber(fields[3], path, reader, 0.0f);
-    point.enemyKinds = ParseWeightedList(fields[4]);
+    point.enemyKinds = ParseWeightedList(fields[4], path, reader);
     return point;
 }
 
 } // namespace
 
-std::vector<WeightedName> ParseWeightedList(const std::string& text)
+std::vector<WeightedName> ParseWeightedList(const std::string& text, const std::string& path,
+                                            const CPTextReader& reader)
 {
     std::vector<WeightedName> list;
     CPTokenizer items(text, kListSeparator, false);
@@ -144,7 +157,7 @@ std::vector<WeightedName> ParseWeightedList(const std::string& text)
         WeightedName entry;
         entry.name = parts[0];
         entry.low = sum;
-        const int weight = std::max(ParseDecimalInt(parts[1]), 0);
+        const int weight = std::max(ReadWholeNumber(parts[1], path, reader), 0);
         sum = static_cast<int32_t>(std::min<long long>(INT_MAX, static_cast<long long>(sum) + weight));
         entry.high = sum;
         list.push_back(entry);
@@ -152,7 +165,7 @@ std::vector<WeightedName> ParseWeightedList(const std::string& text)
     return list;
 }
 
-CarSettings ReadPlayerData(CPTextReader& reader)
+CarSettings ReadPlayerData(CPTextReader& reader, const std::string& path)
 {
     CarSettings settings;
     for (std::string& weapon : settings.weapons) weapon = ReadItemKey(reader);
@@ -161,7 +174,7 @@ CarSettings ReadPlayerData(CPTextReader& reader)
     settings.bumper = ReadItemKey(reader);
     settings.engine = ReadItemKey(reader);
     settings.superWeapon = ReadItemKey(reader);
-    settings.superWeaponCount = ParseDecimalInt(ReadLineOrEmpty(reader));
+    settings.superWeaponCount = ReadWholeNumber(ReadLineOrEmpty(reader), path, reader);
     for (std::string& item : settings.equipment) item = ReadItemKey(reader);
     return settings;
 }

@@ -17,29 +17,32 @@ class CPTextReader;
 // reader takes what a file holds and fills what it lacks with empty keys,
 // empty lists and zeros, so a short or damaged file never stops the game.
 
+// Numbers are read in decimal, each field whole. Fields that hold anything
+// else, or numbers that are not finite ("nan", "inf", or beyond a float's
+// range), are refused: each is reported to the game log with the file's
+// path and line.
+
 // A list of "name,weight" items separated by ";", as ranges of the rolls
-// 0 to 99 in list order. A negative weight counts as 0.
-std::vector<WeightedName> ParseWeightedList(const std::string& text);
+// 0 to 99 in list order. A negative weight, or one refused, counts as 0.
+std::vector<WeightedName> ParseWeightedList(const std::string& text, const std::string& path,
+                                            const CPTextReader& reader);
 
 // "DATA\player.dat": one item key per line ("none" for an empty slot), the
-// super-weapon count on line 9.
-CarSettings ReadPlayerData(CPTextReader& reader);
-
-// Numbers that are not finite ("nan", "inf", or beyond a float's range) are
-// refused: each is reported to the game log with the file's path and line.
+// super-weapon count on line 9, 0 when refused.
+CarSettings ReadPlayerData(CPTextReader& reader, const std::string& path);
 
 // "DATA\coeff.dat": the four coefficients, stored as a, c, b, d. A line the
-// file lacks, or one not finite, keeps its coefficient.
+// file lacks, or one refused, keeps its coefficient.
 void ReadCoefficients(CPTextReader& reader, const std::string& path, float& coeffA, float& coeffB,
                       float& coeffC, float& coeffD);
 
 // A mission's checkpoint lines, read up to the line "sources" or the end.
-// A value that is not finite reads as 0.
+// A number refused reads as 0.
 std::vector<EnemySourceRecord> ReadMissionRecords(CPTextReader& reader, const std::string& path);
 
 // A mission's source lines after "sources", each placed at the named point.
-// A line whose point is not among the points is skipped; a value that is
-// not finite reads as 0.
+// A line whose point is not among the points is skipped; a number refused
+// reads as 0.
 void ReadSourcePoints(CPTextReader& reader, const std::string& path,
                       const std::unordered_map<std::string, D3DXVECTOR3>& points,
                       std::unordered_map<std::string, std::vector<EnemySourcePoint>>& sources);

@@ -207,7 +207,7 @@ void CPGameData::LoadPlayerData()
     CPDataFile file(kPlayerDataPath, false);
     if (SUCCEEDED(file.Load())) {
         CPTextReader reader(file.GetData(), file.GetDataSize());
-        settings = ReadPlayerData(reader);
+        settings = ReadPlayerData(reader, kPlayerDataPath);
     }
     SetCarSettings(settings);
     CommitCarSettings();

@@ -3,10 +3,6 @@
 #include "core/PTokenizer.h"
 #include "core/StringUtils.h"
 
-#include <algorithm>
-#include <climits>
-#include <cstdlib>
-
 std::vector<std::string> SplitFields(const std::string& line, const char* separator, size_t count,
                                      bool quotes)
 {
@@ -42,15 +38,4 @@ std::string QuoteField(const std::string& field, const char* separator)
     }
     quoted += kQuote;
     return quoted;
-}
-
-int ParseDecimalInt(const std::string& text)
-{
-    const long value = std::strtol(text.c_str(), nullptr, 10);
-    return static_cast<int>(std::max<long>(INT_MIN, std::min<long>(INT_MAX, value)));
-}
-
-float ParseDecimalFloat(const std::string& text)
-{
-    return std::strtof(text.c_str(), nullptr);
 }

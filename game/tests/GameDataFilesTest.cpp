@@ -100,6 +100,8 @@ TEST(PlayerDataFile, FillsBothSetupsAndFallsBackToEmptySlots)
         {"cut mid-line", "a\nb\nc\nm\nar", "a,b,c|,|||ar|*0|m"},
         {"short", "a\n\nb\n", "a,b,|,||||*0|"},
         {"count not a number", "a\nb\nc\nm\nr\nu\ne\ns\nx7\nq1\nq2\n", "a,b,c|q1,q2|u|e|r|s*0|m"},
+        {"count with trailing text", "a\nb\nc\nm\nr\nu\ne\ns\n7x\nq1\nq2\n", "a,b,c|q1,q2|u|e|r|s*0|m"},
+        {"count in hexadecimal", "a\nb\nc\nm\nr\nu\ne\ns\n0x7\nq1\nq2\n", "a,b,c|q1,q2|u|e|r|s*0|m"},
         {"NUL bytes", Bytes("a\0b\nc\n"), "a,b,c|,||||*0|"},
         {"2 KB line", longKey + "\nb\n", longKey + ",b,|,||||*0|"},
         {"CR-only ends", "a\rb\rc\r", "a,b,c|,||||*0|"},
@@ -142,10 +144,10 @@ TEST(CoefficientsFile, LoadsInFileOrderOrAllOneOnTheDifficultSetting)
         {"missing", FileBytes::Missing(), 0, false, "9,9,9,9"},
         {"empty", "", 0, false, "9,9,9,9"},
         {"short", "1\n2\n", 0, false, "1,9,2,9"},
-        {"not a number", "x\n2\n3\n4\n", 0, false, "0,3,2,4"},
+        {"not a number", "x\n2\n3\n4\n", 0, false, "9,3,2,4"},
         {"cut mid-line", "1\n2\n3\n4", 0, false, "1,3,2,4"},
         {"NUL bytes", Bytes("1\0002\n3\n4\n"), 0, false, "1,3,2,4"},
-        {"2 KB line", longLine + "\n2\n3\n4\n", 0, false, "0,3,2,4"},
+        {"2 KB line", longLine + "\n2\n3\n4\n", 0, false, "9,3,2,4"},
         {"CR-only ends", "1\r2\r3\r4\r", 0, false, "1,3,2,4"},
     };
     const int camSpeed = g_cam_speed;
@@ -170,16 +172,28 @@ std::vector<std::string> LoggedPlaces()
     return places;
 }
 
-TEST(CoefficientsFile, RefusesNumbersThatAreNotFiniteWithFileAndLine)
+// Lines are a, c, b and d; the C library would read "0x3" as 3 and "4x"
+// as 4.
+TEST(CoefficientsFile, RefusesTextThatIsNoFiniteDecimalNumberWithFileAndLine)
 {
-    PlaceFixture(kCoefficients, "nan\n2\n\n-inf\n1e39\n");
-    GetGameLog().Clear();
-    CPGameData data;
-    data.coeffA = data.coeffB = data.coeffC = data.coeffD = 9.0f;
-    data.LoadCoefficients();
-    EXPECT_EQ(Coefficients(data), "9,9,2,9");
-    EXPECT_EQ(LoggedPlaces(), std::vector<std::string>({"DATA\\coeff.dat line 1", "DATA\\coeff.dat line 4",
-                                                        "DATA\\coeff.dat line 5"}));
+    const struct {
+        const char* file;
+        const char* coefficients;
+        std::vector<std::string> logged;
+    } cases[] = {
+        {"nan\n2\n\n-inf\n1e39\n", "9,9,2,9",
+         {"DATA\\coeff.dat line 1", "DATA\\coeff.dat line 4", "DATA\\coeff.dat line 5"}},
+        {"0x3\n2\n4x\n\n1.5e0\n", "9,9,2,1.5", {"DATA\\coeff.dat line 1", "DATA\\coeff.dat line 3"}},
+    };
+    for (const auto& c : cases) {
+        PlaceFixture(kCoefficients, c.file);
+        GetGameLog().Clear();
+        CPGameData data;
+        data.coeffA = data.coeffB = data.coeffC = data.coeffD = 9.0f;
+        data.LoadCoefficients();
+        EXPECT_EQ(Coefficients(data), c.coefficients) << c.file;
+        EXPECT_EQ(LoggedPlaces(), c.logged) << c.file;
+    }
     DeleteFileA(kCoefficients);
 }
 
@@ -247,7 +261,7 @@ TEST(MissionFile, ReadsCheckpointRecordsAndSourcesAtTheLevelsPoints)
          "1|2,3,4|a:0-0;b:0-10|50|c:0-0", ""},
         {"weights beyond 32 bits", "1 2 3 4 a,2000000000;b,2000000000 0 c,1\n", true,
          "1|2,3,4|a:0-2000000000;b:2000000000-2147483647|0|c:0-1", ""},
-        {"not numbers", "x y z w a,q 5x b,1\n", true, "0|0,0,0|a:0-0|5|b:0-1", ""},
+        {"not numbers", "x y z w a,q 5x b,1\n", true, "0|0,0,0|a:0-0|0|b:0-1", ""},
         {"cut mid-line", "1 2 3 4 a,30;b,7", true, "1|2,3,4|a:0-30;b:30-37|0|", ""},
         {"NUL bytes", Bytes("1 2 3 4 a,10 5 b,1\0sources\np1 s 1 1 z,1\n"), true,
          "1|2,3,4|a:0-10|5|b:0-1", "s=1,2,3,on,1,z:0-1"},
@@ -274,18 +288,32 @@ TEST(MissionFile, ReadsCheckpointRecordsAndSourcesAtTheLevelsPoints)
     DeleteFileA(kMission);
 }
 
-TEST(MissionFile, RefusesNumbersThatAreNotFiniteWithFileAndLine)
+// Each refused field is logged once, weights and whole numbers included.
+TEST(MissionFile, RefusesTextThatIsNoFiniteDecimalNumberWithFileAndLine)
 {
-    PlaceFixture(kMission, "nan 1 2 3 a,1 5 b,1\n// note\nsources\np1 s 1 inf z,1\n");
-    GetGameLog().Clear();
-    CPLevel level;
-    level.sourcePoints["p1"] = D3DXVECTOR3(1.0f, 2.0f, 3.0f);
-    CPGameData data;
-    data.LoadMissionInfo(kMissionName);
-    EXPECT_EQ(Describe(data.missionRecords), "0|1,2,3|a:0-1|5|b:0-1");
-    EXPECT_EQ(Describe(data.enemySources), "s=1,2,3,on,0,z:0-1");
-    EXPECT_EQ(LoggedPlaces(), std::vector<std::string>({"Data\\Levels\\mission1.txt line 1",
-                                                        "Data\\Levels\\mission1.txt line 4"}));
+    const struct {
+        const char* file;
+        const char* records;
+        const char* sources;
+        std::vector<std::string> logged;
+    } cases[] = {
+        {"nan 1 2 3 a,1 5 b,1\n// note\nsources\np1 s 1 inf z,1\n", "0|1,2,3|a:0-1|5|b:0-1", "s=1,2,3,on,0,z:0-1",
+         {"Data\\Levels\\mission1.txt line 1", "Data\\Levels\\mission1.txt line 4"}},
+        {"2.5 0x2 -4 3 a,1x 5 b,+2\nsources\np1 s 1 4x z,0x1\n", "2.5|0,-4,3|a:0-0|5|b:0-2", "s=1,2,3,on,0,z:0-0",
+         {"Data\\Levels\\mission1.txt line 1", "Data\\Levels\\mission1.txt line 1",
+          "Data\\Levels\\mission1.txt line 3", "Data\\Levels\\mission1.txt line 3"}},
+    };
+    for (const auto& c : cases) {
+        PlaceFixture(kMission, c.file);
+        GetGameLog().Clear();
+        CPLevel level;
+        level.sourcePoints["p1"] = D3DXVECTOR3(1.0f, 2.0f, 3.0f);
+        CPGameData data;
+        data.LoadMissionInfo(kMissionName);
+        EXPECT_EQ(Describe(data.missionRecords), c.records) << c.file;
+        EXPECT_EQ(Describe(data.enemySources), c.sources) << c.file;
+        EXPECT_EQ(LoggedPlaces(), c.logged) << c.file;
+    }
     DeleteFileA(kMission);
 }
 
