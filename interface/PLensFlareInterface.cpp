@@ -3,6 +3,7 @@
 #include "interface/InterfaceFields.h"
 #include "interface/InterfaceLog.h"
 
+#include "core/DataLines.h"
 #include "core/PDataFile.h"
 #include "core/PDataFileWriter.h"
 #include "core/PTextReader.h"
@@ -12,9 +13,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -49,18 +48,30 @@ int ClampedToInt(double value, bool& clamped)
 
 // A whole file size times the screen, worked out in double so that no
 // product wraps around.
-int ScaledToScreen(const std::string& field, int screenSize, double scale, bool& clamped)
+int ScaledToScreen(int64_t size, int screenSize, double scale, bool& clamped)
 {
-    const double size = static_cast<double>(std::strtoll(field.c_str(), nullptr, 10));
-    return ClampedToInt(size * screenSize * scale, clamped);
+    return ClampedToInt(static_cast<double>(size) * screenSize * scale, clamped);
 }
 
-// A scale that is not finite as a float would make every size and texture
+// Every number of an element line, each a whole field in decimal. A scale
+// that is not finite as a float would make every size and texture
 // coordinate of its element meaningless.
-bool ReadScale(const std::string& field, float& scale)
+bool ReadElementNumbers(const std::vector<std::string>& fields, LensFlareElement& element, bool& clamped)
 {
-    scale = static_cast<float>(std::strtod(field.c_str(), nullptr));
-    return std::isfinite(scale);
+    int64_t colour = 0, width = 0, height = 0, texX = 0, texY = 0;
+    if (!ParseIntField(fields[1], element.percent) || !ParseFloatField(fields[2], element.scaleX) ||
+        !ParseFloatField(fields[3], element.scaleY) || !ParseInt64Field(fields[4], colour) ||
+        !ParseInt64Field(fields[5], width) || !ParseInt64Field(fields[6], height) ||
+        !ParseInt64Field(fields[7], texX) || !ParseInt64Field(fields[8], texY)) {
+        return false;
+    }
+    // Colours above 0x7FFFFFFF are written as large decimals.
+    element.colour = static_cast<uint32_t>(colour);
+    element.width = ScaledToScreen(width, g_screenWidth, kWidthScale, clamped);
+    element.height = ScaledToScreen(height, g_screenHeight, kHeightScale, clamped);
+    element.texX = ScaledToScreen(texX, g_screenWidth, kWidthScale, clamped);
+    element.texY = ScaledToScreen(texY, g_screenHeight, kHeightScale, clamped);
+    return true;
 }
 
 } // namespace
@@ -112,20 +123,13 @@ bool CPLensFlareInterface::ReadElement(const std::string& line, LensFlareElement
                             static_cast<int>(fields.size()));
         return false;
     }
-    if (!ReadScale(fields[2], element.scaleX) || !ReadScale(fields[3], element.scaleY)) {
-        LogInterfaceProblem("lens-flare line \"%s\" has a scale that is not a finite number; left out",
+    bool clamped = false;
+    if (!ReadElementNumbers(fields, element, clamped)) {
+        LogInterfaceProblem("lens-flare line \"%s\" has a field that is not a finite decimal number; left out",
                             line.c_str());
         return false;
     }
     element.textureName = fields[0];
-    element.percent = std::atoi(fields[1].c_str());
-    // Colours above 0x7FFFFFFF are written as large decimals.
-    element.colour = static_cast<uint32_t>(std::strtoll(fields[4].c_str(), nullptr, 10));
-    bool clamped = false;
-    element.width = ScaledToScreen(fields[5], g_screenWidth, kWidthScale, clamped);
-    element.height = ScaledToScreen(fields[6], g_screenHeight, kHeightScale, clamped);
-    element.texX = ScaledToScreen(fields[7], g_screenWidth, kWidthScale, clamped);
-    element.texY = ScaledToScreen(fields[8], g_screenHeight, kHeightScale, clamped);
     if (clamped) LogInterfaceProblem("lens-flare line \"%s\" has sizes beyond the integer range; clamped", line.c_str());
     return true;
 }

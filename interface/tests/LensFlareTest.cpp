@@ -202,16 +202,29 @@ TEST_F(LensFlare, SizesBeyondTheIntegerRangeAreClampedAndLogged)
     }
 }
 
-TEST_F(LensFlare, ScalesThatAreNotFiniteLeaveTheLineOut)
+// Each number field in turn holds text the C library would read as a
+// number or as 0.
+TEST_F(LensFlare, NumbersThatAreNotFiniteDecimalsLeaveTheLineOut)
 {
-    for (const char* scale : {"nan", "inf", "-inf", "1e39"}) {
+    const std::vector<std::string> good = {"f.tga", "0", "1", "1", "0", "10", "10", "0", "0"};
+    const struct {
+        size_t field;
+        const char* text;
+    } cases[] = {
+        {3, "nan"}, {3, "inf"}, {3, "-inf"}, {3, "1e39"}, {1, "50x"}, {2, "0x1"},
+        {4, "abc"}, {5, ""},    {6, "1.5"},  {7, "+-1"},  {8, "0x2"},
+    };
+    for (const auto& c : cases) {
         ClearInterfaceLog();
-        const std::string bad = std::string("f.tga\t0\t1\t") + scale + "\t0\t10\t10\t0\t0\n";
+        std::vector<std::string> fields = good;
+        fields[c.field] = c.text;
+        std::string bad;
+        for (const std::string& field : fields) bad += field + (&field == &fields.back() ? "\n" : "\t");
         CPLensFlareInterface* flare = LoadText(bad + "g.tga\t50\t1\t1\t0\t10\t10\t0\t0\n");
-        ASSERT_EQ(flare->GetFlareElements().size(), 1u) << scale;
-        EXPECT_EQ(flare->GetFlareElements()[0].textureName, "g.tga") << scale;
-        EXPECT_EQ(flare->GetDrawList().size(), 1u) << scale;
-        EXPECT_TRUE(Logged()) << scale;
+        ASSERT_EQ(flare->GetFlareElements().size(), 1u) << c.field << " " << c.text;
+        EXPECT_EQ(flare->GetFlareElements()[0].textureName, "g.tga") << c.field << " " << c.text;
+        EXPECT_EQ(flare->GetDrawList().size(), 1u) << c.field << " " << c.text;
+        EXPECT_TRUE(Logged()) << c.field << " " << c.text;
     }
 }
 
