@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 std::list<CPInterface*> InterfaceList;
 
@@ -54,11 +53,6 @@ const size_t kEditBoxAnchor = 4;
 const size_t kEditBoxInitialText = 5;
 const size_t kTextFields = 4;
 const size_t kTextAnchor = 4;
-
-float ReadFloat(const std::vector<std::string>& tokens, size_t index)
-{
-    return index < tokens.size() ? static_cast<float>(std::atof(tokens[index].c_str())) : 0.0f;
-}
 
 // A text entry's definition line: its name, then its comma list.
 bool ReadEntryLine(CPTextReader& reader, const char* keyword, std::string& name, std::vector<std::string>& fields)
@@ -189,8 +183,9 @@ void CPInterface::ReadHeader(CPTextReader& reader, std::string& texture, float& 
     }
     const std::vector<std::string> fields = SplitTokens(line, ",");
     texture = fields.empty() ? std::string() : fields[0];
-    textureWidth = ReadFloat(fields, 1);
-    textureHeight = ReadFloat(fields, 2);
+    const std::string where = "screen " + GetName() + ": texture line \"" + line + "\"";
+    textureWidth = ReadFieldNumber(fields, 1, where);
+    textureHeight = ReadFieldNumber(fields, 2, where);
     if (!(textureWidth > 0.0f) || !(textureHeight > 0.0f)) {
         LogInterfaceProblem("screen %s: texture size \"%s\" is not positive; texture coordinates are 0",
                             GetName().c_str(), line.c_str());
@@ -212,11 +207,13 @@ void CPInterface::ReadLightLine(const std::string& line, std::string& effect)
         }
         m_light = D3DLIGHT9();
         m_light.Type = D3DLIGHT_DIRECTIONAL;
-        m_light.Direction.x = ReadFloat(fields, kLightDirectionField);
-        m_light.Direction.y = ReadFloat(fields, kLightDirectionField + 1);
-        m_light.Direction.z = ReadFloat(fields, kLightDirectionField + 2);
-        const D3DCOLORVALUE colour = {ReadFloat(fields, kLightColourField), ReadFloat(fields, kLightColourField + 1),
-                                      ReadFloat(fields, kLightColourField + 2), 0.0f};
+        const std::string where = "light line \"" + line + "\"";
+        m_light.Direction.x = ReadFieldNumber(fields, kLightDirectionField, where);
+        m_light.Direction.y = ReadFieldNumber(fields, kLightDirectionField + 1, where);
+        m_light.Direction.z = ReadFieldNumber(fields, kLightDirectionField + 2, where);
+        const D3DCOLORVALUE colour = {ReadFieldNumber(fields, kLightColourField, where),
+                                      ReadFieldNumber(fields, kLightColourField + 1, where),
+                                      ReadFieldNumber(fields, kLightColourField + 2, where), 0.0f};
         m_light.Diffuse = colour;
         m_light.Specular = colour;
         m_light.Range = kLightRange;
@@ -292,10 +289,11 @@ bool CPInterface::ReadEditBox(CPTextReader& reader)
         LogInterfaceProblem("edit box %s lacks position, font or length; left out", name.c_str());
         return true;
     }
-    float x = ReadFloat(fields, 0) + kPixelCentre;
-    float y = ReadFloat(fields, 1) + kPixelCentre;
+    const std::string where = "edit box " + name;
+    float x = ReadFieldNumber(fields, 0, where) + kPixelCentre;
+    float y = ReadFieldNumber(fields, 1, where) + kPixelCentre;
     const std::string& font = fields[2];
-    const int maxLength = std::atoi(fields[3].c_str());
+    const int maxLength = ReadFieldInteger(fields, 3, where);
     if (fields.size() > kEditBoxAnchor) ApplyAnchor(fields[kEditBoxAnchor], x, y);
     const bool hasText = fields.size() > kEditBoxInitialText;
     const std::string initialText = hasText ? fields[kEditBoxInitialText] : std::string();
@@ -321,8 +319,9 @@ bool CPInterface::ReadText(CPTextReader& reader)
         return true;
     }
     const std::string& font = fields[0];
-    float x = ReadFloat(fields, 1) + kPixelCentre;
-    float y = ReadFloat(fields, 2) + kPixelCentre;
+    const std::string where = "text " + name;
+    float x = ReadFieldNumber(fields, 1, where) + kPixelCentre;
+    float y = ReadFieldNumber(fields, 2, where) + kPixelCentre;
     if (fields.size() > kTextAnchor) ApplyAnchor(fields[kTextAnchor], x, y);
 
     CPGameObject* textObject = MakeTextObject();

@@ -9,7 +9,6 @@
 #include "core/Settings.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -120,9 +119,8 @@ bool CPWindow::Load(CPTextReader& reader, float textureWidth, float textureHeigh
                             static_cast<int>(values.size()));
     }
     float numbers[kNumberCount] = {};
-    for (size_t i = 0; i < kNumberCount && i < values.size(); ++i) {
-        numbers[i] = static_cast<float>(std::atof(values[i].c_str()));
-    }
+    const std::string where = "window line \"" + line + "\"";
+    for (size_t i = 0; i < kNumberCount; ++i) numbers[i] = ReadFieldNumber(values, i, where);
     name = parts.empty() ? std::string() : parts[0];
     x = numbers[0] - kPixelCentre;
     y = numbers[1] - kPixelCentre;

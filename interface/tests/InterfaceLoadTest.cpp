@@ -319,7 +319,32 @@ INSTANTIATE_TEST_SUITE_P(
                     CorruptScreen{"light on without numbers", "menu\nt.tga,256,128\nlight,on\n", 0},
                     CorruptScreen{"text without key", "menu\nt.tga,256,128\nlight,off\ntext\nt small,0,0\n", 0},
                     CorruptScreen{"edit box without length", "menu\nt.tga,256,128\nlight,off\ntextedit\ne 0,0,small\n", 0},
-                    CorruptScreen{"text at the end", "menu\nt.tga,256,128\nlight,off\ntextedit\n", 0}));
+                    CorruptScreen{"text at the end", "menu\nt.tga,256,128\nlight,off\ntextedit\n", 0},
+                    CorruptScreen{"texture width with trailing text", "menu\nt.tga,256px,128\nlight,off\nwindow\na 0,0,1,1,0,0,1,1\n", 1},
+                    CorruptScreen{"light number not a number", "menu\nt.tga,256,128\nlight,on,0,0,-1,1,abc,1\n", 0},
+                    CorruptScreen{"window number not a number", "menu\nt.tga,256,128\nlight,off\nwindow\na 0,nan,1,1,0,0,1,1\n", 1}));
+
+// The C library would read "5x" as 5, "0x9" as 0 or 9 and "8.9" as 8.
+TEST_F(ScreenLoading, TextAndEditBoxNumbersThatAreNotDecimalReadAsZeroWithALogLineEach)
+{
+    AddTestFont("small");
+    CPInterface* screen =
+        LoadScreenText("menu\nt.tga,256,128\nlight,off\ntext\nt small,5x,20,key\ntextedit\ne 10,0x9,small,8.9\n");
+    EXPECT_FLOAT_EQ(screen->GetTexts()["t"].x, 0.5f);
+    EXPECT_FLOAT_EQ(screen->GetTexts()["t"].y, 20.5f);
+    EXPECT_FLOAT_EQ(screen->GetTexts()["e"].x, 10.5f);
+    EXPECT_FLOAT_EQ(screen->GetTexts()["e"].y, 0.5f);
+    ASSERT_EQ(screen->GetEditBoxes().count("e"), 1u);
+    EXPECT_EQ(screen->GetEditBoxes()["e"]->GetMaxLength(), 0);
+    std::vector<std::string> numberLines;
+    for (const std::string& line : GetInterfaceLog()) {
+        if (line.find("is not a decimal number") != std::string::npos) numberLines.push_back(line);
+    }
+    const std::vector<std::string> expected = {"text t: \"5x\" is not a decimal number; it reads as 0",
+                                               "edit box e: \"0x9\" is not a decimal number; it reads as 0",
+                                               "edit box e: \"8.9\" is not a decimal number; it reads as 0"};
+    EXPECT_EQ(numberLines, expected);
+}
 
 TEST_F(ScreenLoading, MissingFileLeavesAnEmptyWorkingScreen)
 {
