@@ -6,9 +6,7 @@
 namespace {
 
 const char* const kTooManyResults = "too many results";
-const int kSecondsPerMinute = 60;
-// The minute factor as a float, multiplied in double precision.
-const float kMinutesPerSecond = 0.016666668f;
+const double kSecondsPerMinute = 60.0;
 const double kHundredths = 100.0;
 
 } // namespace
@@ -28,13 +26,17 @@ void PushTexts(lua_State* state, const std::vector<std::string>& texts)
     for (const std::string& text : texts) lua_pushlstring(state, text.data(), text.size());
 }
 
+// Whole minutes come from whole seconds by exact division, so the seconds
+// stay below a minute at any size; a double holds every whole float
+// exactly, also past the 32-bit range. A time below a minute, a clock run
+// past zero too, is all seconds.
 TimeParts SplitTimeParts(float seconds)
 {
-    const int whole = NarrowToInt(seconds);
-    TimeParts parts = {0, whole, 0};
+    const double whole = std::trunc(static_cast<double>(seconds));
+    TimeParts parts = {0, NarrowToInt(whole), 0};
     if (whole >= kSecondsPerMinute) {
-        parts.minutes = NarrowToInt(static_cast<double>(whole) * static_cast<double>(kMinutesPerSecond));
-        parts.seconds = whole - kSecondsPerMinute * parts.minutes;
+        parts.minutes = NarrowToInt(std::floor(whole / kSecondsPerMinute));
+        parts.seconds = NarrowToInt(whole - kSecondsPerMinute * parts.minutes);
     }
     parts.hundredths = NarrowToInt((static_cast<double>(seconds) - whole) * kHundredths);
     return parts;

@@ -263,10 +263,17 @@ TEST_P(TimeSplit, GivesMinutesSecondsAndHundredths)
     lua_settop(state, top);
 }
 
+// Past 2^26 a float holds only multiples of 8 seconds: 76695896 is the
+// first of them four seconds short of a whole minute, and 3000000256 lies
+// past the 32-bit range of whole seconds. A time below a minute keeps its
+// seconds also when negative.
 INSTANTIATE_TEST_SUITE_P(Times, TimeSplit,
                          testing::Values(SplitCase{59.999f, 0, 59, 99}, SplitCase{60.5f, 1, 0, 50},
                                          SplitCase{125.25f, 2, 5, 25}, SplitCase{0.0f, 0, 0, 0},
-                                         SplitCase{3600.75f, 60, 0, 75}));
+                                         SplitCase{3600.75f, 60, 0, 75}, SplitCase{76695888.0f, 1278264, 48, 0},
+                                         SplitCase{76695896.0f, 1278264, 56, 0},
+                                         SplitCase{3000000256.0f, 50000004, 16, 0},
+                                         SplitCase{-75.5f, 0, -75, -50}));
 
 TEST(CarModels, MapBothWaysWithSidesAndLeaveOtherNamesAlone)
 {
