@@ -97,20 +97,16 @@ bool ReadScoreName(CPDataFile& file, std::string& name)
     const unsigned char* bytes = file.Take(static_cast<size_t>(length));
     if (!bytes) return false;
     name.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
-    return name.find('\0') == std::string::npos;
+    return true;
 }
 
-// A time and name as WriteScores leaves them: a name without a zero byte
-// (the scripts hand over C strings) and a time split into minutes of 0 or
-// more, seconds below a minute and hundredths below a second.
 bool ReadScoreEntry(CPDataFile& file, ScoreEntry& entry)
 {
     if (!ReadScoreName(file, entry.name)) return false;
     entry.minutes = file.ReadInt();
     entry.seconds = file.ReadInt();
     entry.hundredths = file.ReadInt();
-    return !file.HasReadError() && entry.minutes >= 0 && entry.seconds >= 0 &&
-           entry.seconds < kSecondsPerMinute && entry.hundredths >= 0 && entry.hundredths < kHundredthsPerSecond;
+    return !file.HasReadError() && IsStorableScore(entry);
 }
 
 bool ReadScoreRecords(CPDataFile& file, size_t tableCount, size_t tableSize,
@@ -223,6 +219,14 @@ void WriteScores(CPDataFileWriter& writer, const std::vector<std::vector<ScoreEn
             writer.WriteInt(entry.hundredths);
         }
     }
+}
+
+// The scripts hand over names as C strings: a zero byte in a stored name
+// can only be damage.
+bool IsStorableScore(const ScoreEntry& entry)
+{
+    return entry.name.find('\0') == std::string::npos && entry.minutes >= 0 && entry.seconds >= 0 &&
+           entry.seconds < kSecondsPerMinute && entry.hundredths >= 0 && entry.hundredths < kHundredthsPerSecond;
 }
 
 void MakeDataFolder()

@@ -178,10 +178,12 @@ BestTimeRecord* CPGameData::GetBestTime(int levelNumber)
 
 // The first seven results of a race are entered as they come; after that a
 // result enters only by beating one of the seven, whose worst then drops out.
+// A result the score file could not give back is not entered: it would cut
+// the file short at the next start.
 bool CPGameData::CheckPlayerRecords(int raceNumber, const ScoreEntry& entry)
 {
     const size_t kFreeEntries = kScoreTableSize;
-    if (raceNumber < 1 || raceNumber > kScoredRaces) return false;
+    if (raceNumber < 1 || raceNumber > kScoredRaces || !IsStorableScore(entry)) return false;
     const size_t index = static_cast<size_t>(raceNumber) - 1;
     if (scoreTables.size() <= index) scoreTables.resize(index + 1);
     std::vector<ScoreEntry>& table = scoreTables[index];

@@ -89,6 +89,8 @@ public:
     // damage, and false tells of it. The file itself is left as it is.
     bool LoadScores();
     // Enters a result into the table of race 1 to 100: true when entered.
+    // A result that "Data\scores.dat" cannot hold (IsStorableScore) is
+    // refused.
     bool CheckPlayerRecords(int raceNumber, const ScoreEntry& entry);
 
     int32_t trafficCount;

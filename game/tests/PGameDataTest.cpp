@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -281,6 +282,28 @@ TEST_F(SevenResults, AnEighthEntersOnlyByBeatingOne)
         EXPECT_EQ(copy.CheckPlayerRecords(kRace, c.result), c.entered) << c.result.name;
         EXPECT_EQ(Names(copy.scoreTables[kRace - 1]), c.table) << c.result.name;
     }
+}
+
+// Each result the score file could not give back, entered into a table
+// with room and into a full one, where it would beat every entry or none.
+TEST_F(SevenResults, AResultTheScoreFileCannotHoldIsRefusedWithRoomOrWithout)
+{
+    const ScoreEntry refused[] = {
+        {"negative minutes", -1, 2, 3},    {"negative seconds", 1, -1, 3},
+        {"sixty seconds", 1, 60, 3},       {"negative hundredths", 1, 2, -1},
+        {"a hundred hundredths", 1, 2, 100}, {std::string("zero\0byte", 9), 0, 1, 2},
+    };
+    for (const ScoreEntry& result : refused) {
+        CPGameData empty;
+        EXPECT_FALSE(empty.CheckPlayerRecords(kRace, result)) << result.name;
+        EXPECT_TRUE(empty.scoreTables.empty()) << result.name;
+        CPGameData full = data;
+        EXPECT_FALSE(full.CheckPlayerRecords(kRace, result)) << result.name;
+        EXPECT_EQ(Names(full.scoreTables[kRace - 1]), "a,b,c,d,e,f,g") << result.name;
+    }
+    CPGameData edge;
+    EXPECT_TRUE(edge.CheckPlayerRecords(kRace, ScoreEntry("", 0, 59, 99)));
+    EXPECT_TRUE(edge.CheckPlayerRecords(kRace, ScoreEntry("long", INT32_MAX, 0, 0)));
 }
 
 TEST(CPGameData, ResultsOutsideRacesOneToHundredAreRefused)

@@ -160,6 +160,32 @@ TEST_F(RaceState, SaveScoreWritesTheRecordsOfEveryTableThatHasAny)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.GetData()), file.GetDataSize()), expected);
 }
 
+// A round far past any real race enters as the score file gives it back;
+// one whose minutes the file cannot hold enters nothing, since at the next
+// start the reading would stop there and lose every record after it.
+TEST_F(RaceState, CheckPlayerRecordsEntersOnlyTimesTheScoreFileGivesBack)
+{
+    CreateDirectoryA("Data", nullptr);
+    data.profileName = "Dee";
+    data.roundCount = 1;
+    data.roundsRecorded = 2;
+    std::vector<std::string> entered;
+    for (float round : {76695896.0f, 2e11f, 65.5f}) {
+        data.roundTimes = {round, 0.0f};
+        entered.push_back(Results("return CheckPlayerRecords(1)").at(0));
+    }
+    Results("SaveScore()");
+    CPGameData read;
+    const bool loaded = read.LoadScores();
+    DeleteFileA("Data\\scores.dat");
+
+    EXPECT_EQ(entered, (std::vector<std::string>{"true", "false", "true"}));
+    EXPECT_TRUE(loaded);
+    g_pGameData = &read;
+    EXPECT_EQ(Results(std::string(kShowRecords) + "return show(GetRecords(1))"),
+              (std::vector<std::string>{"2:Dee=1278264:56:00|Dee=01:05:50"}));
+}
+
 TEST_F(RaceState, SetWindowSizeResizesTheNamedWindowOnly)
 {
     CPInterface screen;
