@@ -89,10 +89,33 @@ local function PrintStandings()
     print(string.format("best round %02d:%02d:%02d", minutes, seconds, hundredths))
 end
 
+-- A record's time "minutes:seconds:hundredths" as hundredths, to compare
+-- as one number; an entry without a name has no time and sorts last.
+local function RecordHundredths(entry)
+    local _, _, minutes, seconds, hundredths = string.find(entry[2], "^(%d+):(%d+):(%d+)$")
+    if not minutes then return math.huge end
+    return (tonumber(minutes) * 60 + tonumber(seconds)) * 100 + tonumber(hundredths)
+end
+
+-- GetRecords gives a table in the order its results came in until it is
+-- full: the screen shows it fastest first, equal times in that order.
+local function FastestFirst(records)
+    local sorted = {}
+    for place, entry in ipairs(records) do
+        sorted[place] = {entry = entry, place = place, time = RecordHundredths(entry)}
+    end
+    table.sort(sorted, function(a, b)
+        if a.time ~= b.time then return a.time < b.time end
+        return a.place < b.place
+    end)
+    for place, record in ipairs(sorted) do sorted[place] = record.entry end
+    return sorted
+end
+
 local function ShowScores()
     scores = scores or CreateInterface("scores", kScreenLayer)
     ActivateInterface(scores)
-    for place, entry in ipairs(GetRecords(kRace)) do
+    for place, entry in ipairs(FastestFirst(GetRecords(kRace))) do
         SetText(scores, "score" .. place, entry[1] .. " " .. entry[2])
         print("score " .. place .. " " .. entry[1] .. " " .. entry[2])
     end

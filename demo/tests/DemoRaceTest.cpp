@@ -17,6 +17,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,6 +48,15 @@ std::string ReadText(const std::string& path)
 {
     const std::vector<char> bytes = ReadWholeFile(path);
     return std::string(bytes.begin(), bytes.end());
+}
+
+// The line of the log that starts with the text, without its line break;
+// empty when there is none.
+std::string LineStartingWith(const std::string& log, const std::string& start)
+{
+    const size_t at = log.find("\n" + start);
+    if (at == std::string::npos) return std::string();
+    return log.substr(at + 1, log.find('\n', at + 1) - at - 1);
 }
 
 } // namespace
@@ -109,9 +119,13 @@ protected:
 
     // A score table of one rival's time written before the game starts;
     // answers the file's bytes.
-    static std::vector<char> WriteRivalScores()
+    static std::vector<char> WriteRivalScores() { return WriteScoreTable({ScoreEntry("Rival", 1, 2, 3)}); }
+
+    // Race 1's table written before the game starts; answers the file's
+    // bytes.
+    static std::vector<char> WriteScoreTable(const std::vector<ScoreEntry>& table)
     {
-        std::vector<std::vector<ScoreEntry>> tables(1, {ScoreEntry("Rival", 1, 2, 3)});
+        std::vector<std::vector<ScoreEntry>> tables(1, table);
         CPDataFileWriter writer(kScoreFile, true);
         WriteScores(writer, tables);
         EXPECT_EQ(writer.Save(), S_OK);
@@ -217,4 +231,28 @@ TEST_F(DemoRace, ARaceEndingWithoutAnOutcomeEntersNoLapForAnEarlierRacesWin)
     EXPECT_EQ(log.find("finish!\n"), std::string::npos) << log;
     EXPECT_NE(log.find("score screen\n"), std::string::npos) << log;
     EXPECT_TRUE(ReadWholeFile(kScoreFile) == scores) << "the score table shown:\n" << log;
+}
+
+// A table kept in the order its results came in, shown after a won race:
+// fastest first, the race's own best lap in its place, equal times in the
+// order they came in, and the entry without a name (and so without a time)
+// last though it came first. 100 minutes is slower than 20, though its
+// text sorts before it.
+TEST_F(DemoRace, TheScoreScreenShowsTheTableFastestFirst)
+{
+    WriteDemoInto("sorted-scores");
+    WriteScoreTable({ScoreEntry("", 0, 0, 1), ScoreEntry("Late", 100, 0, 0), ScoreEntry("Mid", 20, 0, 0),
+                     ScoreEntry("Quick", 0, 9, 0), ScoreEntry("Also", 20, 0, 0)});
+    StartGame();
+
+    ASSERT_TRUE(PlayRace([](CPLevel&) {})) << GameLog();
+    const std::string log = GameLog();
+    ASSERT_NE(log.find("finish!\n"), std::string::npos) << "a won race enters its best lap\n" << log;
+    const std::string bestRound = LineStartingWith(log, "best round ");
+    ASSERT_FALSE(bestRound.empty()) << log;
+    const std::string lap = bestRound.substr(std::strlen("best round "));
+    EXPECT_NE(log.find("\nscore 1 Quick 00:09:00\nscore 2 Driver " + lap +
+                       "\nscore 3 Mid 20:00:00\nscore 4 Also 20:00:00\nscore 5 Late 100:00:00\nscore 6  \nscore screen\n"),
+              std::string::npos)
+        << log;
 }
