@@ -526,6 +526,9 @@ protected:
                   "Data\\scores.dat: read as damaged; kept as Data\\scores.dat.damaged before it is written over");
     }
 
+    // The name of the copy-th file kept beside the damaged one.
+    static std::string KeptCopy(int copy) { return kKept + (copy == 1 ? std::string() : std::to_string(copy)); }
+
     static const char* const kKept;
     static const char* const kKeptSecond;
     std::string damaged;
@@ -575,6 +578,50 @@ TEST_F(DamagedScoresFile, TakesTheNextFreeNameBesideAnEarlierKeptOne)
     EXPECT_EQ(ReadFileBytes(kKeptSecond), stored);
     ASSERT_EQ(GetGameLog().GetLines().size(), 1u);
     EXPECT_NE(GetGameLog().GetLines()[0].find("kept as Data\\scores.dat.damaged2 "), std::string::npos);
+}
+
+// Copies ".damaged", ".damaged2" and on up to ".damaged99" beside the file:
+// with 98 of them the 99th is kept; with 99 nothing is written and the
+// damaged file stays.
+TEST_F(DamagedScoresFile, IsKeptAsTheNinetyNinthCopyButNotPastIt)
+{
+    const std::string stored = ReadFileBytes(kScores);
+    struct Case {
+        int earlierCopies;
+        bool saved;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {98, true, "Data\\scores.dat: read as damaged; kept as Data\\scores.dat.damaged99 before it is written over"},
+        {99, false, "Data\\scores.dat: read as damaged and no copy of it could be kept; not written over"},
+    };
+    for (const Case& c : cases) {
+        for (int copy = 1; copy <= c.earlierCopies; ++copy) WriteFixture(KeptCopy(copy), "earlier");
+        GetGameLog().Clear();
+        CPGameData data;
+        data.LoadScores();
+        ASSERT_TRUE(data.CheckPlayerRecords(1, ScoreEntry("Eve", 0, 59, 99)));
+        EXPECT_EQ(data.SaveScores(), c.saved) << c.earlierCopies;
+        EXPECT_EQ(GetGameLog().GetLines(), std::vector<std::string>{c.logged}) << c.earlierCopies;
+        EXPECT_EQ(ReadFileBytes(KeptCopy(99)), c.saved ? stored : "earlier") << c.earlierCopies;
+        EXPECT_EQ(GetFileAttributesA(KeptCopy(100).c_str()), INVALID_FILE_ATTRIBUTES) << c.earlierCopies;
+        EXPECT_EQ(ReadFileBytes(kScores) == stored, !c.saved) << c.earlierCopies;
+        for (int copy = 1; copy <= 100; ++copy) DeleteFileA(KeptCopy(copy).c_str());
+        WriteScrambled(kScores, damaged);
+    }
+}
+
+// Results entered before the file is read went into tables that reading
+// replaces: they are no new score to write over it.
+TEST_F(DamagedScoresFile, IsLeftAsItIsWhenResultsWereEnteredOnlyBeforeItWasRead)
+{
+    const std::string stored = ReadFileBytes(kScores);
+    CPGameData data;
+    ASSERT_TRUE(data.CheckPlayerRecords(1, ScoreEntry("Eve", 0, 59, 99)));
+    EXPECT_FALSE(data.LoadScores());
+    EXPECT_TRUE(data.SaveScores());
+    EXPECT_EQ(ReadFileBytes(kScores), stored);
+    EXPECT_EQ(GetFileAttributesA(kKept), INVALID_FILE_ATTRIBUTES);
 }
 
 // A result that takes a place in a full table changes the scores as one
