@@ -82,7 +82,9 @@ play_game() {
     sleep "$game_settle_seconds"
     import -window "$game" "$game_screenshot"
     say "saved the game's window to ${game_screenshot#"$repo"/}"
-    xdotool windowfocus "$game" key Escape
+    # The key goes to the game's window itself: typed at whichever window has
+    # the focus, it can go out before the game's window has it.
+    xdotool key --window "$game" Escape
     say "pressed Escape"
     source "$repo/tools/wine-env.sh" "$tree"
     if ! timeout "$timeout_seconds" wineserver -w; then
