@@ -13,8 +13,11 @@
 #include "game/PShotSpawner.h"
 #include "game/ProjectileShot.h"
 
+#include <iterator>
+#include <list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -71,6 +74,31 @@ protected:
         RunFrames(kRaceFrames);
         level.StopLevel();
         Unload();
+    }
+
+    // As the script function AddBonus does.
+    void AddBonus(CPGameObject& object, int number)
+    {
+        data.bonusList.emplace_back();
+        data.bonusList.back().object = &object;
+        data.bonusList.back().number = number;
+    }
+    // The bonus list's objects and numbers, the list emptied. Entries of
+    // objects that are gone are dropped without letting go of them, which
+    // would reach freed memory and take the rest of the tests down.
+    std::vector<std::pair<IPObject*, int>> TakeBonusList()
+    {
+        std::vector<std::pair<IPObject*, int>> entries;
+        for (const BonusEntry& entry : data.bonusList) entries.push_back({entry.object.Get(), entry.number});
+        static std::list<BonusEntry>* const gone = new std::list<BonusEntry>;
+        for (auto entry = data.bonusList.begin(); entry != data.bonusList.end();) {
+            const auto next = std::next(entry);
+            const bool live = IsLiveObject(static_cast<IPObject*>(entry->object.Get()));
+            if (!live) gone->splice(gone->end(), data.bonusList, entry);
+            entry = next;
+        }
+        data.bonusList.clear();
+        return entries;
     }
 
     gameobject_test::Receiver menu;
@@ -181,6 +209,24 @@ TEST_F(LevelLife, DeletingTheLevelMidRaceLeavesNothingUsingItsObjects)
     EXPECT_EQ(drivers.opponents.size(), 0u);
     EXPECT_TRUE(world.GetCars().empty());
     tasks.RemoveTask(spawner.GetRunner());
+}
+
+// Scripts may put the level's objects (a car, a part of it) on the game
+// data's bonus list, which outlives every level: deleting the level takes
+// them off, and an object of the scripts' own stays with its number.
+TEST_F(LevelLife, DeletingTheLevelTakesItsObjectsOffTheBonusList)
+{
+    CPGameObject kept("kept");
+    CPLevel& level = StartLevelOne();
+    CPGameObject& car = *level.opponents.at(0);
+    ASSERT_FALSE(car.GetChildren().empty());
+    AddBonus(car, 1);
+    AddBonus(*car.GetChildren().front(), 3);
+    AddBonus(kept, 2);
+    level.StopLevel();
+    Unload();
+    const std::vector<std::pair<IPObject*, int>> left = TakeBonusList();
+    EXPECT_EQ(left, (std::vector<std::pair<IPObject*, int>>{{&kept, 2}}));
 }
 
 // A script deletes the level after the level's update queued its racers
