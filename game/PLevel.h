@@ -149,8 +149,8 @@ private:
     // (where a lap counts the route's nodes less one), one of exactly half
     // counts none.
     int RouteStep(int from, int to) const;
-    // More than half a lap's progress, or the route's nodes less the margin
-    // where that asks for more.
+    // More than half the route's nodes of progress, or the route's nodes less
+    // the margin where that asks for more.
     int LapMinimum(int margin) const;
     // The distance of the point from the start line.
     float DistanceFromStartLine(const D3DXVECTOR3& point) const;

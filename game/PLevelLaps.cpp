@@ -41,10 +41,13 @@ void ShowMessage(const char* message)
     if (CPCommandManager* bus = GetCommandManager()) bus->SendCommandByName(kInterfaceReceiver, kShowMessage, message);
 }
 
-// A lap advances the route's nodes less one.
+// More than half the ring of pieces, the measure a step of exactly half
+// the ring (which counts nothing) is judged by: on a ring of an even number
+// of pieces, half the ring driven and a jump back to the line is then no
+// lap, though a lap counts the pieces less one.
 int MoreThanHalfALap(int nodes)
 {
-    return (nodes - 1) / 2 + 1;
+    return nodes / 2 + 1;
 }
 
 D3DXVECTOR3 AcrossLine(const D3DXVECTOR3& v, const D3DXVECTOR3& lineDirection)

@@ -187,15 +187,42 @@ TEST_F(LevelLaps, AThreeLapRaceAnnouncesTheLapsAndPlacesTheCarAtTheEnd)
 }
 
 // Half the ring driven and a jump back to the line (a script putting the
-// car there) is half a lap, not a lap.
+// car there) is half a lap, not a lap, for the followed car and a computer
+// car alike, on rings of an even number of pieces as of an odd one: there
+// the jump is exactly half the ring and counts nothing. A lap driven from
+// the line still counts.
 TEST_F(LevelLaps, HalfTheRingAndAJumpBackToTheLineCountsNoLap)
 {
-    Drive(0, kNodes / 2, 0.0f);
-    MoveTo(car, 0);
-    level.UpdateLaps();
-    EXPECT_EQ(data.roundsRecorded, 1);
-    EXPECT_EQ(level.lapProgress, kNodes / 2);
-    EXPECT_TRUE(messages.TakeCommands().empty());
+    level.opponents = {Racer(0)};
+    CPGameObject& racer = *level.opponents[0];
+    const auto carsTo = [&](int node) {
+        MoveTo(car, node % Nodes());
+        MoveTo(racer, node % Nodes());
+        level.UpdateLaps();
+    };
+    for (int nodes : {kNodes, 6, 7, 8, 12, 20}) {
+        SCOPED_TRACE(nodes);
+        UseRing(nodes);
+        data.roundsRecorded = 1;
+        data.racerRecords.clear();
+        data.racerRecords["0"] = RacerRecord();
+        level.cameraCarTrail = level.racerTrails[0] = CarTrail();
+        MoveTo(racer, 0);
+        level.racerNodes[0] = 0;
+        level.lapProgress = level.racerProgress[0] = 0;
+        for (int node = 1; node <= nodes / 2; ++node) carsTo(node);
+        carsTo(0);
+        EXPECT_EQ(data.roundsRecorded, 1);
+        EXPECT_EQ(data.racerRecords["0"].laps, 1);
+        EXPECT_EQ(level.lapProgress, nodes % 2 == 0 ? nodes / 2 : 0);
+        EXPECT_TRUE(messages.TakeCommands().empty());
+
+        level.lapProgress = level.racerProgress[0] = 0;
+        for (int node = 1; node <= nodes; ++node) carsTo(node);
+        EXPECT_EQ(data.roundsRecorded, 2);
+        EXPECT_EQ(data.racerRecords["0"].laps, 2);
+        EXPECT_EQ(messages.TakeCommands(), std::vector<std::string>{"show_message:krug_proiden!"});
+    }
 }
 
 // On a ring of 1800 pieces 0.35 units apart, a frame of 20 units (a fast
@@ -267,7 +294,7 @@ TEST_F(LevelLaps, TheFollowedCarWinsATieThenTheComputerCarsInOrder)
     level.opponents = {Racer(CPPlayer::kHumanPlayer), Racer(0), Racer(0)};
     for (size_t slot = 0; slot < 2; ++slot) {
         level.racerNodes[slot] = kNodes - 1;
-        level.racerProgress[slot] = 50;
+        level.racerProgress[slot] = 51;
     }
     for (const RefPtr<CPGameObject>& racer : level.opponents) MoveTo(*racer, 0);
     level.lastNode = kNodes - 1;
@@ -309,14 +336,17 @@ TEST_F(LevelLaps, TheFollowedCarAmongTheOpponentsTakesOnePlace)
     EXPECT_EQ(Places(), (std::vector<int>{CPLevel::kCameraCarRacer, 0, kNone}));
 }
 
+// On a ring of 120 pieces, where fifty less than a lap is more than half
+// of it.
 TEST_F(LevelLaps, AComputerCarNeedsFiftyNodesLessThanALapAndItsRecord)
 {
+    UseRing(120);
     level.opponents = {Racer(0)};
     const struct {
         int progress;
         bool recorded;
         int laps;
-    } cases[] = {{50, true, 2}, {49, true, 1}, {50, false, 1}};
+    } cases[] = {{70, true, 2}, {69, true, 1}, {70, false, 1}};
     for (const auto& c : cases) {
         data.racerRecords.clear();
         if (c.recorded) data.racerRecords["0"] = RacerRecord();
