@@ -1,6 +1,7 @@
 #include "core/PGameObject.h"
 
 #include "core/AnimationRequest.h"
+#include "core/FiniteNumbers.h"
 #include "core/ObjectIdentity.h"
 #include "core/PCommandManager.h"
 #include "core/PEnemyComponent.h"
@@ -18,10 +19,8 @@
 #include "Render/PRenderObject.h"
 #include "Render/PSprite.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <initializer_list>
 
 float g_damageFactor = 1.0f;
 
@@ -34,16 +33,6 @@ const char kFlameObjectName[] = "flame";
 const char kDescriptionFolder[] = "Data\\Descriptions\\";
 const int kFlamePriority = 200;
 const int kNoFlame = -1;
-
-// A NaN or an infinity in a position or rotation would spread through the
-// matrices into the bounds of every ancestor.
-bool AllFinite(std::initializer_list<float> values)
-{
-    for (float value : values) {
-        if (!std::isfinite(value)) return false;
-    }
-    return true;
-}
 
 // A running copy of the particle system, or none when the system hands back
 // no copy or something that is not a particle system.

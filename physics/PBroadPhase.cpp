@@ -1,8 +1,17 @@
 #include "physics/PBroadPhase.h"
 
+#include "core/FiniteNumbers.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
+#include <limits>
+
+namespace {
+
+const float kInfinity = std::numeric_limits<float>::infinity();
+
+} // namespace
 
 CPBroadPhase::CPBroadPhase()
     : m_allocator(nullptr), m_capacity(0), m_endPoints(), m_endPointCount(0), m_positions(nullptr),
@@ -57,20 +66,25 @@ bool CPBroadPhase::AreOverlapping(int a, int b) const
 // same value.
 bool CPBroadPhase::BoxesOverlap(int a, int b) const
 {
-    const float* boxA = m_boxes + 2 * kAxisCount * a;
-    const float* boxB = m_boxes + 2 * kAxisCount * b;
     for (int axis = 0; axis < kAxisCount; ++axis) {
-        if (boxA[axis] > boxB[kAxisCount + axis] || boxB[axis] > boxA[kAxisCount + axis]) return false;
+        if (StoredMinimum(a, axis) > StoredMaximum(b, axis) || StoredMinimum(b, axis) > StoredMaximum(a, axis)) {
+            return false;
+        }
     }
     return true;
 }
 
+// A box that is not finite (a body placed at NaN) is stored as one that
+// overlaps nothing, its minimum sorting last and its maximum first: NaN has
+// no place in a sorted list, and an end point that the sort cannot pass
+// would leave the others out of order.
 void CPBroadPhase::StoreBox(int body, const float minimum[kAxisCount], const float maximum[kAxisCount])
 {
     float* box = m_boxes + 2 * kAxisCount * body;
+    const bool finite = AllFinite(minimum, kAxisCount) && AllFinite(maximum, kAxisCount);
     for (int axis = 0; axis < kAxisCount; ++axis) {
-        box[axis] = minimum[axis];
-        box[kAxisCount + axis] = maximum[axis];
+        box[axis] = finite ? minimum[axis] : kInfinity;
+        box[kAxisCount + axis] = finite ? maximum[axis] : -kInfinity;
     }
 }
 
@@ -90,9 +104,9 @@ void CPBroadPhase::Add(int body, const float minimum[kAxisCount], const float ma
         points[last + 1] = EndPoint{FLT_MAX, body, false};
         PositionOf(axis, body, true) = last;
         PositionOf(axis, body, false) = last + 1;
-        points[last].value = minimum[axis];
+        points[last].value = StoredMinimum(body, axis);
         SinkDown(axis, last);
-        points[PositionOf(axis, body, false)].value = maximum[axis];
+        points[PositionOf(axis, body, false)].value = StoredMaximum(body, axis);
         SinkDown(axis, PositionOf(axis, body, false));
     }
 }
@@ -133,8 +147,8 @@ void CPBroadPhase::SetBounds(int body, const float minimum[kAxisCount], const fl
     m_unsorted = true;
     StoreBox(body, minimum, maximum);
     for (int axis = 0; axis < kAxisCount; ++axis) {
-        m_endPoints[axis][PositionOf(axis, body, true)].value = minimum[axis];
-        m_endPoints[axis][PositionOf(axis, body, false)].value = maximum[axis];
+        m_endPoints[axis][PositionOf(axis, body, true)].value = StoredMinimum(body, axis);
+        m_endPoints[axis][PositionOf(axis, body, false)].value = StoredMaximum(body, axis);
     }
 }
 

@@ -19,7 +19,8 @@ struct PBroadPhasePair {
 // overlap on every axis, an ending unlinks it. Nothing is kept per pair but
 // the pair list and its index, so the memory a sweep touches grows with the
 // bodies, not with their pairs. Bodies are named by numbers below the
-// capacity.
+// capacity. A body whose box is not finite (NaN or an infinity) overlaps
+// nothing until its box is finite again.
 class CPBroadPhase {
 public:
     static const int kAxisCount = 3;
@@ -68,6 +69,8 @@ private:
     void TakeOutEndPoints(int axis, int body);
     bool BoxesOverlap(int a, int b) const;
     void StoreBox(int body, const float minimum[kAxisCount], const float maximum[kAxisCount]);
+    float StoredMinimum(int body, int axis) const { return m_boxes[2 * kAxisCount * body + axis]; }
+    float StoredMaximum(int body, int axis) const { return m_boxes[2 * kAxisCount * body + kAxisCount + axis]; }
     void LinkPair(int a, int b, size_t index);
     void UnlinkPair(size_t index);
     int& PositionOf(int axis, int body, bool isMinimum) { return m_positions[(body * kAxisCount + axis) * 2 + (isMinimum ? 0 : 1)]; }
@@ -77,7 +80,8 @@ private:
     EndPoint* m_endPoints[kAxisCount];
     int m_endPointCount;
     int* m_positions;
-    // Per body its minimum and then its maximum, as last stored.
+    // Per body its minimum and then its maximum, as last stored; a box that
+    // is not finite is stored as one that overlaps nothing.
     float* m_boxes;
     uint8_t* m_contained;
     // Whether boxes were set since the last sweep, leaving the lists unsorted.

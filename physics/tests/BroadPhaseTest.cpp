@@ -157,6 +157,64 @@ TEST(BroadPhase, EverySweepListsTheOverlappingPairsWhateverTheOrderOfCalls)
     }
 }
 
+// A body whose box is not finite (a body placed at NaN) overlaps nothing,
+// and the other bodies' pairs come out exactly as without it: as it enters
+// so, as its box turns bad after it overlapped others, through the others'
+// moves, and as its box turns good again. NaN has no place in a sorted
+// list; an end point the sort cannot pass would leave others out of order.
+TEST(BroadPhase, ABoxThatIsNotFiniteOverlapsNothingAndLeavesTheOtherPairsRight)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const Box bad[] = {
+        {{nan, 1, 2}, {3, 4, 5}},
+        {{0.5f, 1, 2}, {3, 4, nan}},
+        {{nan, nan, nan}, {nan, nan, nan}},
+        {{-infinity, 1, 2}, {3, 4, 5}},
+        {{0.5f, 1, 2}, {3, infinity, 5}},
+    };
+    const int count = 24;
+    const int entering = 3;
+    const int turning = 11;
+    for (size_t kind = 0; kind < sizeof(bad) / sizeof(bad[0]); ++kind) {
+        const Box& badBox = bad[kind];
+        for (unsigned seed = 1; seed <= 20; ++seed) {
+            SCOPED_TRACE(testing::Message() << "bad box " << kind << ", seed " << seed);
+            Scene scene(count, seed, 12);
+            CPBroadPhase broadPhase;
+            ASSERT_TRUE(broadPhase.Create(GetHeapAllocator(), count));
+            for (int b = 0; b < count; ++b) {
+                scene.m_boxes[b] = b == entering ? badBox : scene.RandomBox();
+                broadPhase.Add(b, scene.m_boxes[b].minimum, scene.m_boxes[b].maximum);
+                scene.m_in[b] = b != entering;
+            }
+            ASSERT_EQ(Reported(broadPhase), scene.BruteForce()) << "entering";
+            broadPhase.SetBounds(turning, badBox.minimum, badBox.maximum);
+            scene.m_in[turning] = false;
+            std::uniform_int_distribution<int> step(-3, 3);
+            for (int round = 0; round < 10; ++round) {
+                for (int b = 0; b < count; ++b) {
+                    if (!scene.m_in[b]) continue;
+                    Box& box = scene.m_boxes[b];
+                    for (int axis = 0; axis < 3; ++axis) {
+                        const float move = step(scene.m_random) * 0.5f;
+                        box.minimum[axis] += move;
+                        box.maximum[axis] += move;
+                    }
+                    broadPhase.SetBounds(b, box.minimum, box.maximum);
+                }
+                broadPhase.Sweep();
+                ASSERT_EQ(Reported(broadPhase), scene.BruteForce()) << "round " << round;
+            }
+            scene.m_boxes[turning] = scene.RandomBox();
+            broadPhase.SetBounds(turning, scene.m_boxes[turning].minimum, scene.m_boxes[turning].maximum);
+            scene.m_in[turning] = true;
+            broadPhase.Sweep();
+            ASSERT_EQ(Reported(broadPhase), scene.BruteForce()) << "good again";
+        }
+    }
+}
+
 TEST(BroadPhase, RemovingABodyDropsEveryPairThatNamesIt)
 {
     CPBroadPhase broadPhase;
@@ -180,12 +238,18 @@ TEST(BroadPhase, RemovingABodyDropsEveryPairThatNamesIt)
 }
 
 // A box may reach the float limit or infinity (a body flung out of the
-// world): a body leaving beside it takes only its own end points along, so
-// the far box still sorts back in when it returns.
+// world; one reaching infinity overlaps nothing): a body leaving beside it
+// takes only its own end points along, so the far box still sorts back in
+// when it returns.
 TEST(BroadPhase, RemovingABodyBesideABoxReachingTheLimitLeavesTheOtherEndPoints)
 {
     using Pairs = std::set<std::pair<int, int>>;
-    for (const float far : {FLT_MAX, std::numeric_limits<float>::infinity()}) {
+    const struct {
+        float far;
+        Pairs reached;
+    } cases[] = {{FLT_MAX, {{0, 1}, {0, 3}}}, {std::numeric_limits<float>::infinity(), {}}};
+    for (const auto& c : cases) {
+        const float far = c.far;
         SCOPED_TRACE(far);
         CPBroadPhase broadPhase;
         ASSERT_TRUE(broadPhase.Create(GetHeapAllocator(), 4));
@@ -198,7 +262,7 @@ TEST(BroadPhase, RemovingABodyBesideABoxReachingTheLimitLeavesTheOtherEndPoints)
         broadPhase.Add(1, inside.minimum, inside.maximum);
         broadPhase.Add(2, leaving.minimum, leaving.maximum);
         broadPhase.Add(3, beyond.minimum, beyond.maximum);
-        ASSERT_EQ(Reported(broadPhase), (Pairs{{0, 1}, {0, 3}}));
+        ASSERT_EQ(Reported(broadPhase), c.reached);
         broadPhase.Remove(2);
         broadPhase.SetBounds(0, returned.minimum, returned.maximum);
         broadPhase.Sweep();
