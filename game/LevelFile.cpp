@@ -1,5 +1,6 @@
 #include "game/LevelFile.h"
 
+#include "core/FiniteNumbers.h"
 #include "core/PDataFile.h"
 
 #include <algorithm>
@@ -14,9 +15,9 @@ const size_t kFurtherLightBytes = 28;
 const size_t kMinObjectBytes = sizeof(int32_t) + 10 * sizeof(float);
 // A name's length, the closed flag and the segment count.
 const size_t kMinSplineBytes = 3 * sizeof(int32_t);
-const int kPositionFloats = 3;
-const int kRotationFloats = 4;
-const int kScaleFloats = 3;
+const size_t kPositionFloats = 3;
+const size_t kRotationFloats = 4;
+const size_t kScaleFloats = 3;
 // The largest size of a position, rotation or scale value. An object's
 // world matrix holds the scale times the rotation's entries, which grow with
 // the square of the quaternion's components: up to about 4e27 here, so the
@@ -62,27 +63,29 @@ bool ReadObject(CPDataFile& file, LevelObjectRecord& record)
     return !file.HasReadError();
 }
 
-template <class Test>
-const char* FirstFieldFailing(const LevelObjectRecord& record, Test test)
+// The first of the record's position, rotation and scale whose values do
+// not all pass, or null when all do.
+template <class AllPass>
+const char* FirstFieldFailing(const LevelObjectRecord& record, AllPass allPass)
 {
-    auto all = [&](const float* values, int count) { return std::all_of(values, values + count, test); };
-    if (!all(record.position, kPositionFloats)) return "position";
-    if (!all(record.rotation, kRotationFloats)) return "rotation";
-    if (!all(record.scale, kScaleFloats)) return "scale";
+    if (!allPass(record.position, kPositionFloats)) return "position";
+    if (!allPass(record.rotation, kRotationFloats)) return "rotation";
+    if (!allPass(record.scale, kScaleFloats)) return "scale";
     return nullptr;
 }
 
-// The first of the record's position, rotation and scale that holds a
-// value that is not a finite number, or null when all are finite.
+// The first field that holds a value that is not a finite number.
 const char* NonFiniteField(const LevelObjectRecord& record)
 {
-    return FirstFieldFailing(record, [](float value) { return std::isfinite(value); });
+    return FirstFieldFailing(record, [](const float* values, size_t count) { return AllFinite(values, count); });
 }
 
-// The first of them that holds a value larger than kLargestPlacement.
+// The first field that holds a value larger than kLargestPlacement.
 const char* OversizedField(const LevelObjectRecord& record)
 {
-    return FirstFieldFailing(record, [](float value) { return std::fabs(value) <= kLargestPlacement; });
+    return FirstFieldFailing(record, [](const float* values, size_t count) {
+        return std::all_of(values, values + count, [](float value) { return std::fabs(value) <= kLargestPlacement; });
+    });
 }
 
 bool ReadRecords(CPDataFile& file, const std::string& path, LevelDescription& level, std::string& error)

@@ -5,7 +5,8 @@ struct lua_State;
 // Placing scene objects from scripts and reading where they are, how big
 // and how fast. Moves and turns reach the object's levels of detail and its
 // physics body, and the object's world transforms are rebuilt at once. A
-// null handle moves nothing; the queries answer zeros for it.
+// null handle moves nothing; the queries answer zeros for it. A place or a
+// turn that is not finite moves nothing either and is logged.
 
 // SetPosition(object, x, y, z).
 int Script_SetPosition(lua_State* state);

@@ -118,6 +118,45 @@ TEST_F(PlacementFunctions, TheCheckpointMarkerMovesOntoTheGroundPlaneOfALevel)
     level.reset();
 }
 
+// A place or a turn that is not a finite number (NaN, an infinity, or a
+// number beyond a float's range) is refused with a line in the log: the
+// object, the body it places itself and the checkpoint marker stay as they
+// were.
+TEST_F(PlacementFunctions, PlacesAndTurnsThatAreNotFiniteAreRefusedWithALogLine)
+{
+    ObjectWithPhysics<CPGameObject> placed("placed");
+    CPKinematicBody* kinematic = simulator.CreateKinematicBody();
+    placed.physics.SetKinematicBody(kinematic);
+    SetGlobalHandle("placed", &placed.object);
+    std::unique_ptr<CPLevel> level(new CPLevel());
+    RefPtr<CPGameObject> marker(new CPGameObject("marker"));
+    level->checkpointMarker = marker;
+    Results("SetPosition(placed, 1, -2, 3) SetRotation(placed, 0.5, -0.25, 2) ChangeCheckpointPosition(4, -5)");
+    const D3DXQUATERNION turn = *placed.object.GetRotationRef();
+
+    ASSERT_TRUE(scripts.RunText("local nan = 0 / 0\n"
+                                "SetPosition(placed, nan, 0, 0)\n"
+                                "SetPosition(placed, 0, 0, 1e39)\n"
+                                "SetRotation(placed, 0, -math.huge, 0)\n"
+                                "SetRotation(placed, 0, 0, nan)\n"
+                                "ChangeCheckpointPosition(4, -math.huge)\n"
+                                "ChangeCheckpointPosition(nan, 1)\n",
+                                "test"));
+
+    EXPECT_EQ(*placed.object.GetPositionRef(), D3DXVECTOR3(1.0f, -2.0f, 3.0f));
+    EXPECT_EQ(kinematic->GetPosition(), D3DXVECTOR3(1.0f, -2.0f, 3.0f));
+    ExpectSameRotation(*placed.object.GetRotationRef(), turn, "the object");
+    ExpectSameRotation(kinematic->GetOrientation(), turn, "the body it places itself");
+    EXPECT_EQ(*marker->GetPositionRef(), D3DXVECTOR3(4.0f, -5.0f, 0.0f));
+    EXPECT_EQ(ReadLog(), "test:2: SetPosition refuses a position that is not finite\n"
+                         "test:3: SetPosition refuses a position that is not finite\n"
+                         "test:4: SetRotation refuses a rotation that is not finite\n"
+                         "test:5: SetRotation refuses a rotation that is not finite\n"
+                         "test:6: ChangeCheckpointPosition refuses a position that is not finite\n"
+                         "test:7: ChangeCheckpointPosition refuses a position that is not finite\n");
+    level.reset();
+}
+
 // The box is the world box round the parts: turned a quarter about z, the
 // part's x and y extents swap.
 TEST_F(PlacementFunctions, BoxInfoGivesHalfExtentsMinimumAndMaximumOfThePartsBox)
