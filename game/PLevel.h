@@ -137,6 +137,11 @@ public:
     // running lap's time and the race clock and takes them off every
     // computer racer's time slot of its lap.
     void UpdateRaceClocks(float seconds);
+    // Whether the car at this index of the opponents is one of the other
+    // cars: any but the followed car, which the demo also lists among the
+    // opponents and which is one racer wherever cars are counted. It keeps
+    // its index all the same.
+    bool IsOtherCar(size_t index) const { return opponents[index].Get() != cameraCar; }
 
 private:
     static bool HasSideFlag(const CPGameObject& car, uint32_t flag);

@@ -105,7 +105,7 @@ void CPLevel::UpdateLaps()
     // above, and it is one racer.
     size_t slot = 0;
     for (size_t i = 0; i < opponents.size() && i < static_cast<size_t>(kRacersOnRoute); ++i) {
-        if (opponents[i].Get() == cameraCar || HasSideFlag(*opponents[i], CPPlayer::kHumanPlayer)) continue;
+        if (!IsOtherCar(i) || HasSideFlag(*opponents[i], CPPlayer::kHumanPlayer)) continue;
         if (slot < racerNodes.size() && slot < racerProgress.size() && slot < racerTrails.size()) {
             FollowRacerLap(*data, static_cast<int>(i), slot);
         }

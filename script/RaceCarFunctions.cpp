@@ -49,13 +49,15 @@ CPPlayer* FollowedCar(const CPLevel& level)
     return AsRacer(level.cameraCar);
 }
 
-// The racers among the first `count` other cars, in race order.
+// The racers among the other cars of the first `count` opponents, in race
+// order: the followed car among them (the demo's) is the followed car only.
 std::vector<CPPlayer*> OtherCars(const CPLevel& level, size_t count)
 {
     std::vector<CPPlayer*> cars;
     const size_t end = std::min(count, level.opponents.size());
     for (size_t i = 0; i < end; ++i) {
-        if (CPPlayer* car = AsRacer(level.opponents[i].Get())) cars.push_back(car);
+        CPPlayer* car = level.IsOtherCar(i) ? AsRacer(level.opponents[i].Get()) : nullptr;
+        if (car) cars.push_back(car);
     }
     return cars;
 }

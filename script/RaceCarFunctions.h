@@ -4,7 +4,10 @@ struct lua_State;
 
 // The cars of a race as the scripts see them: the followed car (the one the
 // camera follows, the player's unless moved), the other cars in order,
-// their sides, damage and death, locks and impulses. Functions that need
+// their sides, damage and death, locks and impulses. The followed car is
+// never one of the other cars, also where the level lists it among its
+// opponents (in the demo): "the first five others" are the others among
+// the first five opponents. Functions that need
 // the level do nothing and answer nothing without one; a null car handle,
 // or a level without a followed car, gives the function's defaults.
 

@@ -273,6 +273,32 @@ TEST_F(RaceCars, CheckIntersectionPushesDarkCarsWithinTheRadiusOnTheGroundAgains
     for (size_t i = 1; i < bodies.size(); ++i) ExpectVector(bodies[i]->GetVelocity(), D3DXVECTOR3(0, 0, 0), "untouched");
 }
 
+// In the demo the followed car is also the last of the other cars. It is
+// one racer: pushed once, offered to the nearest-car queries once, as the
+// followed car (strictly nearer, so an other car as near wins), and not
+// an other car of its side.
+TEST_F(RaceCars, TheFollowedCarAmongTheOtherCarsIsOneRacer)
+{
+    CPPlayer& dark = Other(kDark, kPoint + D3DXVECTOR3(0, 0, 5));
+    CPPlayer& followed = Followed(kDark, kPoint + D3DXVECTOR3(3, -4, 0));
+    level->opponents.push_back(RefPtr<CPGameObject>(&followed));
+    CPRigidBody& body = Body(followed);
+    followed.GetCar()->SetVelocity(D3DXVECTOR4(0.0f, 6.0f, 8.0f, 10.0f));
+    Results("CheckIntersection(10, -20, 0, 5)");
+    ExpectVector(body.GetVelocity(), D3DXVECTOR3(0.0f, 0.6f, 0.8f) * (-72.0f / body.GetMass()), "pushed once");
+
+    SetGlobalHandle("dark", &dark);
+    EXPECT_EQ(Results("local x, y, z, car = GetNearestDuskwardPlayer(10, -20, 3) return car == dark, IsDarkLeft()"),
+              (std::vector<std::string>{"true", "1"}));
+    dark.sideFlags = kLight;
+    followed.sideFlags = kLight;
+    SetGlobalHandle("light", &dark);
+    EXPECT_EQ(Results("local x, y, z, car = GetNearestBrightwardPlayer(10, -20, 3) return car == light, IsLightLeft()"),
+              (std::vector<std::string>{"true", "1"}));
+    dark.damage = 100.0f;
+    EXPECT_EQ(Results("return IsLightLeft()"), (std::vector<std::string>{"0"}));
+}
+
 TEST_F(RaceCars, CheckIntersectionWithANaNRadiusOrPointPushesNoCar)
 {
     CPPlayer& car = Followed(kDark, D3DXVECTOR3(10, -20, 0));
