@@ -47,14 +47,20 @@ const D3DCOLOR kTextureColour = 0xFF808070;
 const int kImageSize = 8;
 const float kTwoPi = 6.28318531f;
 const int kRoadSegments = 64;
-// The route's ring lies a little inside the road's middle. A closed path's
+// The route's ring is a circle of Bezier arcs sampled into straight
+// pieces; each piece is a chord whose middle, a route node, lies about 0.19
+// inside the circle. The circle lies a little less than that outside the
+// road's middle, so that the nodes lie on the middle within a few
+// hundredths while the ring still closes on whole pieces: a closed path's
 // last piece runs on past the ring's start by what is left of its length
-// after whole pieces, back over the first piece, and a driver walking the
-// route ahead from there would turn back: at this radius the sampled length
-// falls just short of kRoutePieces whole pieces, and the last one ends
-// about half a unit past the start.
-const float kRouteRadius = 99.28f;
-const int kRoutePieces = 49;
+// after whole pieces, back over the first piece, where a driver walking the
+// route ahead would turn back. The loader measures each arc by its chord,
+// so the sampled length depends on the number of arcs: with five, at this
+// radius it falls just short of kRoutePieces whole pieces, and the last
+// piece ends less than a tenth of a unit past the start.
+const float kRouteOutset = 0.16f;
+const int kRouteArcs = 5;
+const int kRoutePieces = 51;
 // The splines the computer drivers keep to either side of the route.
 const float kSideLineOffset = 3.0f;
 // Above the road: the level drops them onto it.
@@ -391,9 +397,9 @@ LevelObjectRecord GridPlace(const char* name, float laneRadius, float behind)
     return LevelObjectRecord(name, OnRing(laneRadius, angle, kStartHeight), facing);
 }
 
-SplineShape Line(const char* name, float radius)
+SplineShape Line(const char* name, float radius, int arcs = 4)
 {
-    SplineShape shape = CirclePath(D3DXVECTOR3(0.0f, 0.0f, kSplineHeight), radius);
+    SplineShape shape = CirclePath(D3DXVECTOR3(0.0f, 0.0f, kSplineHeight), radius, arcs);
     shape.name = name;
     return shape;
 }
@@ -409,7 +415,7 @@ D3DXVECTOR3 TurnedAboutZ(const D3DXVECTOR3& point, float angle)
 // as a car comes within reach of the line, not only once it is over it.
 SplineShape RouteLine()
 {
-    SplineShape route = Line("c_path", kRouteRadius);
+    SplineShape route = Line("c_path", kLevelOneRoadRadius + kRouteOutset, kRouteArcs);
     const float halfPiece = -kTwoPi / (2.0f * kRoutePieces);
     for (FileSegment& segment : route.segments) {
         for (D3DXVECTOR3* point : {&segment.start, &segment.end, &segment.control1, &segment.control2}) {

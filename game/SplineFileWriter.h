@@ -85,17 +85,19 @@ inline FileSegment Straight(const D3DXVECTOR3& start, const D3DXVECTOR3& end)
     return FileSegment{start, end, start + (end - start) / 3.0f, start + (end - start) * (2.0f / 3.0f)};
 }
 
-// A circle of four segments around the centre, counter-clockwise seen from
-// above, starting on the +x side.
-inline SplineShape CirclePath(const D3DXVECTOR3& centre, float radius)
+// A circle of arcs around the centre, counter-clockwise seen from above,
+// starting on the +x side.
+inline SplineShape CirclePath(const D3DXVECTOR3& centre, float radius, int arcs = 4)
 {
-    // Control points at this share of the radius keep each quarter within
-    // a tenth of a percent of the circle.
-    const float handle = 0.5523f * radius;
+    const float arc = 6.2831853f / arcs;
+    // Control points 4/3 tan(arc / 4) of the radius along the tangents keep
+    // a quarter within three hundredths of a percent of the circle, a
+    // shorter arc closer still.
+    const float handle = 4.0f / 3.0f * std::tan(arc / 4.0f) * radius;
     SplineShape shape;
-    for (int quarter = 0; quarter < 4; ++quarter) {
-        const float a0 = quarter * 1.5707963f;
-        const float a1 = a0 + 1.5707963f;
+    for (int i = 0; i < arcs; ++i) {
+        const float a0 = i * arc;
+        const float a1 = a0 + arc;
         const D3DXVECTOR3 r0(std::cos(a0), std::sin(a0), 0), r1(std::cos(a1), std::sin(a1), 0);
         const D3DXVECTOR3 t0(-r0.y, r0.x, 0), t1(-r1.y, r1.x, 0);
         const D3DXVECTOR3 p0 = centre + r0 * radius, p3 = centre + r1 * radius;

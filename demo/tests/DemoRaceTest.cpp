@@ -7,6 +7,7 @@
 #include "core/FrameClock.h"
 #include "core/PDataFileWriter.h"
 #include "game/GameDataFiles.h"
+#include "game/LevelOneData.h"
 #include "game/PGameData.h"
 #include "game/PLevel.h"
 #include "game/PPlayer.h"
@@ -17,9 +18,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -255,4 +259,90 @@ TEST_F(DemoRace, TheScoreScreenShowsTheTableFastestFirst)
                        "\nscore 3 Mid 20:00:00\nscore 4 Also 20:00:00\nscore 5 Late 100:00:00\nscore 6  \nscore screen\n"),
               std::string::npos)
         << log;
+}
+
+namespace {
+
+// A race of one lap on "level1" scripted as the scripts page's smallest
+// game is, its driver aiming farther ahead: at the first route point at
+// least kReach along the route from the car.
+const char* const kFarAimingDriver = R"(local kReach = 27
+local car = nil
+local function Car(part)
+    local parent = GetParentObject(part)
+    while PointerToString(parent) ~= "0" do part, parent = parent, GetParentObject(parent) end
+    return part
+end
+local function Steering()
+    local x, y = GetPosition(car)
+    local heading, routeAngle = GetPlayerSplineAngle()
+    for step = 0, 8 do
+        local pointX, pointY = GetClosestLineCenter(x, y, 0, step)
+        if not pointX then return 0 end
+        local toX, toY = pointX - x, pointY - y
+        if toX * math.cos(routeAngle) + toY * math.sin(routeAngle) >= kReach then
+            return -2 * ((math.atan2(toY, toX) - heading + math.pi) % (2 * math.pi) - math.pi)
+        end
+    end
+    return 0
+end
+return function(self)
+    while SetNextCommand(self) do
+        local command = GetCurrentCommand(self)
+        if command == "add_object" then
+            car = Car(StringToPointer(GetCurrentParams(self)))
+        elseif command == "game_over" then
+            StopLevel()
+            DeleteLevel()
+            car = nil
+        end
+    end
+    if car then SetCarParams(car, GetPlayerSpeed() < 20 and 1 or 0, Steering()) end
+end
+)";
+const char* const kOneLapRace = "InitLevel(\"level1\", false)\nSetNumRounds(1)\nSetLevelStarted(true)\n"
+                                "SetUpdateTime(true)\nStartLevel()\n";
+const char* const kPrintedMessages = R"(return function(self)
+    while SetNextCommand(self) do
+        if GetCurrentCommand(self) == "show_message" then print(GetCurrentParams(self)) end
+    end
+end
+)";
+const char* const kRaceReceivers = "jeep, drive.lua, level\ngame_interface, messages.lua, interface\n";
+
+void WriteScript(const std::string& name, const char* text)
+{
+    std::ofstream(ScriptHost::kScriptFolder + name, std::ios::binary) << text;
+}
+
+} // namespace
+
+// A driver aiming far ahead cuts inside the ring's bend, by about the
+// square of its reach over the ring's diameter. Aiming at the route 27
+// ahead, the car keeps to the road, never put back on it, and drives
+// through both checkpoint gates to its win only while the route runs
+// along the road's middle.
+TEST_F(DemoRace, ADriverAimingFarAlongTheRouteKeepsToTheRoadThroughEveryGate)
+{
+    WriteDemoInto("far-aiming-race");
+    std::ofstream(ScriptHost::kReceiverList, std::ios::binary) << kRaceReceivers;
+    WriteScript("main.lua", kOneLapRace);
+    WriteScript("drive.lua", kFarAimingDriver);
+    WriteScript("messages.lua", kPrintedMessages);
+    StartGame();
+    float farthestOff = 0.0f;
+    bool putBack = false;
+    std::set<int> gates;
+    const bool ended = PlayRace([&](CPLevel& level) {
+        CPPlayer& car = *RaceCars(level)[0];
+        const D3DXVECTOR3& at = *car.GetPositionRef();
+        farthestOff = std::max(farthestOff, std::fabs(std::hypot(at.x, at.y) - kLevelOneRoadRadius));
+        putBack = putBack || car.respawnCooldown > 0.0f;
+        if (level.currentCheckpoint != -1) gates.insert(level.currentCheckpoint);
+    });
+    ASSERT_TRUE(ended) << GameLog();
+    EXPECT_LT(farthestOff, kLevelOneRoadHalfWidth);
+    EXPECT_FALSE(putBack);
+    EXPECT_EQ(gates.size(), 2u);
+    EXPECT_NE(GameLog().find("finish!\n"), std::string::npos) << GameLog();
 }

@@ -221,6 +221,30 @@ TEST_F(LevelRace, TheRouteRunsOnRoundTheRingWithoutAStepBack)
     }
 }
 
+// The route keeps to the road's middle: its nodes, the middles of its
+// pieces, lie on it all the way round, and so do the middle of the start
+// line, the checkpoint gates and the nitro zone, so that a driver keeping
+// to the route passes through the middle of each.
+TEST_F(LevelRace, TheRouteAndTheRacesMarksLieOnTheRoadsMiddle)
+{
+    const float kReach = 0.05f;
+    CPLevel& race = StartRace(false);
+    auto offMiddle = [](const D3DXVECTOR3& at) { return std::hypot(at.x, at.y) - kLevelOneRoadRadius; };
+    ASSERT_GT(race.route.size(), 40u);
+    for (size_t i = 0; i < race.route.size(); ++i) {
+        EXPECT_NEAR(offMiddle(race.route[i]->centre), 0.0f, kReach) << "route node " << i;
+    }
+    std::vector<std::pair<std::string, D3DXVECTOR3>> marks = {{"the start line", race.startPoint}};
+    for (const CheckpointEntry& gate : race.checkpoints) {
+        marks.emplace_back("gate " + gate.checkpoint->GetName(), *gate.checkpoint->GetPositionRef());
+    }
+    for (const RefPtr<CPGameObject>& zone : race.nitroZones) {
+        marks.emplace_back("the nitro zone", *zone->GetPositionRef());
+    }
+    ASSERT_EQ(marks.size(), 4u);
+    for (const auto& mark : marks) EXPECT_NEAR(offMiddle(mark.second), 0.0f, kReach) << mark.first;
+}
+
 // The nitro zone across the ring's bottom holds a car driving through it.
 TEST_F(LevelRace, APlayerDrivenThroughTheNitroZoneWithNoNitroLeftIsRefilled)
 {
