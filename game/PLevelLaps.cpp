@@ -42,9 +42,8 @@ void ShowMessage(const char* message)
 }
 
 // More than half the ring of pieces, the measure a step of exactly half
-// the ring (which counts nothing) is judged by: on a ring of an even number
-// of pieces, half the ring driven and a jump back to the line is then no
-// lap, though a lap counts the pieces less one.
+// the ring is judged by: on a ring of an even number of pieces, half the
+// ring driven is then no lap, though a lap counts the pieces less one.
 int MoreThanHalfALap(int nodes)
 {
     return nodes / 2 + 1;
@@ -128,16 +127,16 @@ void CarTrail::Follow(CPGameObject& racer)
 // the route was built only starts counting where it is first found. A step
 // goes the shorter way round the ring, however short its pieces and however
 // far a fast car gets in a frame. One of exactly half the ring could be
-// either way (a car put back on the start line from half way round) and
-// counts nothing.
+// either way (a car put back on the start line from half way round, or put
+// half way round from it) and counts as the way back, so that jumps of half
+// the ring, however many, never add up to a lap.
 int CPLevel::RouteStep(int from, int to) const
 {
     if (from < 0) return 0;
     const int nodes = static_cast<int>(route.size());
     const int step = to - from;
     const int twice = 2 * std::abs(step);
-    if (twice < nodes) return step;
-    if (twice == nodes) return 0;
+    if (twice < nodes || (twice == nodes && step < 0)) return step;
     return step > 0 ? step - (nodes - 1) : step + (nodes - 1);
 }
 

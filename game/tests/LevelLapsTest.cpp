@@ -126,7 +126,7 @@ private:
 
 // A step goes the shorter way round the ring: one of more than half the
 // ring runs round the end of the numbering, by n - 1 nodes, and one of
-// exactly half the ring counts nothing.
+// exactly half the ring counts as the way back.
 TEST_F(LevelLaps, StepsBetweenNodesTakeTheShorterWayRound)
 {
     level.opponents = {Racer(0)};
@@ -138,7 +138,7 @@ TEST_F(LevelLaps, StepsBetweenNodesTakeTheShorterWayRound)
     } cases[] = {
         {98, 2, 3},   {2, 98, -3},  {10, 24, 14}, {10, 25, 15},  {24, 10, -14},
         {25, 10, -15}, {50, 51, 1},  {51, 50, -1}, {0, 99, 0},    {99, 0, 0},
-        {10, 59, 49}, {59, 10, -49}, {20, 70, 0},  {70, 20, 0},   {10, 61, -48},
+        {10, 59, 49}, {59, 10, -49}, {20, 70, -49}, {70, 20, -50},   {10, 61, -48},
         {61, 10, 48},
     };
     for (const auto& c : cases) {
@@ -188,9 +188,9 @@ TEST_F(LevelLaps, AThreeLapRaceAnnouncesTheLapsAndPlacesTheCarAtTheEnd)
 
 // Half the ring driven and a jump back to the line (a script putting the
 // car there) is half a lap, not a lap, for the followed car and a computer
-// car alike, on rings of an even number of pieces as of an odd one: there
-// the jump is exactly half the ring and counts nothing. A lap driven from
-// the line still counts.
+// car alike, on rings of an even number of pieces as of an odd one, and so
+// are five such trips in a row: there the jump is exactly half the ring and
+// counts as the way back. A lap driven from the line still counts.
 TEST_F(LevelLaps, HalfTheRingAndAJumpBackToTheLineCountsNoLap)
 {
     level.opponents = {Racer(0)};
@@ -210,18 +210,42 @@ TEST_F(LevelLaps, HalfTheRingAndAJumpBackToTheLineCountsNoLap)
         MoveTo(racer, 0);
         level.racerNodes[0] = 0;
         level.lapProgress = level.racerProgress[0] = 0;
-        for (int node = 1; node <= nodes / 2; ++node) carsTo(node);
-        carsTo(0);
+        for (int trip = 0; trip < 5; ++trip) {
+            for (int node = 1; node <= nodes / 2; ++node) carsTo(node);
+            carsTo(0);
+        }
         EXPECT_EQ(data.roundsRecorded, 1);
         EXPECT_EQ(data.racerRecords["0"].laps, 1);
-        EXPECT_EQ(level.lapProgress, nodes % 2 == 0 ? nodes / 2 : 0);
+        EXPECT_EQ(level.lapProgress, 0);
+        EXPECT_EQ(level.racerProgress[0], 0);
         EXPECT_TRUE(messages.TakeCommands().empty());
 
-        level.lapProgress = level.racerProgress[0] = 0;
         for (int node = 1; node <= nodes; ++node) carsTo(node);
         EXPECT_EQ(data.roundsRecorded, 2);
         EXPECT_EQ(data.racerRecords["0"].laps, 2);
         EXPECT_EQ(messages.TakeCommands(), std::vector<std::string>{"show_message:krug_proiden!"});
+    }
+}
+
+// A car put half way round the ring from the line and driving on to it has
+// driven half a lap, on rings of an even number of pieces too: that jump
+// counts as the way back.
+TEST_F(LevelLaps, AJumpHalfWayRoundFromTheLineAndOnToItCountsNoLap)
+{
+    for (int nodes : {6, 8, 20}) {
+        SCOPED_TRACE(nodes);
+        UseRing(nodes);
+        data.roundsRecorded = 1;
+        level.cameraCarTrail = CarTrail();
+        MoveTo(car, 0);
+        level.UpdateLaps();
+        level.lapProgress = 0;
+        for (int node = nodes / 2; node <= nodes; ++node) {
+            MoveTo(car, node % nodes);
+            level.UpdateLaps();
+        }
+        EXPECT_EQ(data.roundsRecorded, 1);
+        EXPECT_EQ(level.lapProgress, 0);
     }
 }
 
