@@ -106,10 +106,13 @@ TEST_F(ShellFunctions, TheShellReturnsFromTheLongestTargetAndIsNeverHandedALonge
 // characters or more and never returns from one of a megabyte: such a
 // target is refused by its own length before it is expanded, and one that
 // only its variables make that long is refused by the length they give it.
+// The longest text that can be expanded still is, its variable here making
+// it shorter.
 TEST_F(ShellFunctions, TargetsTooLongToExpandAreRefusedByTheirOwnLengthAndTheScriptGoesOn)
 {
     ASSERT_TRUE(SetEnvironmentVariableA("HM_ADDRESS_PART", std::string(20000, 'e').c_str()));
-    ASSERT_TRUE(scripts.RunText("GoURLlink(string.rep('a', 32766))\n"
+    ASSERT_TRUE(SetEnvironmentVariableA("HM_ONE_CHARACTER", "f"));
+    ASSERT_TRUE(scripts.RunText("GoURLlink(string.rep('a', 32748) .. '%HM_ONE_CHARACTER%')\n"
                                 "GoURL(string.rep('b', 32767))\n"
                                 "GoURLlink(string.rep('c', 64000))\n"
                                 "GoURL(string.rep('d', 1048576))\n"
@@ -117,8 +120,9 @@ TEST_F(ShellFunctions, TargetsTooLongToExpandAreRefusedByTheirOwnLengthAndTheScr
                                 "GoURLlink('x')\n",
                                 "test"));
     SetEnvironmentVariableA("HM_ADDRESS_PART", nullptr);
+    SetEnvironmentVariableA("HM_ONE_CHARACTER", nullptr);
     EXPECT_EQ(g_opened, Texts({"x"}));
-    EXPECT_EQ(ReadLog(), "test:1: GoURLlink refuses a target of 32766 characters (800 at most)\n"
+    EXPECT_EQ(ReadLog(), "test:1: GoURLlink refuses a target of 32749 characters (800 at most)\n"
                          "test:2: GoURL refuses a target of 32767 characters (800 at most)\n"
                          "test:3: GoURLlink refuses a target of 64000 characters (800 at most)\n"
                          "test:4: GoURL refuses a target of 1048576 characters (800 at most)\n"
