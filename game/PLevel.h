@@ -152,7 +152,7 @@ private:
     // The signed count of route nodes from one node to another: a step of
     // more than half the route runs round the end of the numbering instead
     // (where a lap counts the route's nodes less one), one of exactly half
-    // counts none.
+    // counts as the way back.
     int RouteStep(int from, int to) const;
     // More than half the route's nodes of progress, or the route's nodes less
     // the margin where that asks for more.

@@ -27,9 +27,11 @@ void PushTexts(lua_State* state, const std::vector<std::string>& texts)
 }
 
 // Whole minutes come from whole seconds by exact division, so the seconds
-// stay below a minute at any size; a double holds every whole float
-// exactly, also past the 32-bit range. A time below a minute, a clock run
-// past zero too, is all seconds.
+// stay below a minute for every time whose minutes an int holds (up to
+// 60 x INT_MAX seconds); a double holds every whole float exactly, also
+// past the 32-bit range. Beyond that the minutes and the seconds both stop
+// at INT_MAX, a time no score table takes. A time below a minute, a clock
+// run past zero too, is all seconds.
 TimeParts SplitTimeParts(float seconds)
 {
     const double whole = std::trunc(static_cast<double>(seconds));

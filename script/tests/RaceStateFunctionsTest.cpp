@@ -161,8 +161,9 @@ TEST_F(RaceState, SaveScoreWritesTheRecordsOfEveryTableThatHasAny)
 }
 
 // A round far past any real race enters as the score file gives it back;
-// one whose minutes the file cannot hold enters nothing, since at the next
-// start the reading would stop there and lose every record after it.
+// one too long for its minutes to split from its seconds (more minutes than
+// an int holds) enters nothing, since at the next start the reading would
+// stop there and lose every record after it.
 TEST_F(RaceState, CheckPlayerRecordsEntersOnlyTimesTheScoreFileGivesBack)
 {
     CreateDirectoryA("Data", nullptr);
