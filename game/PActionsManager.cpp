@@ -25,18 +25,30 @@ const char* const kByName = "false";
 const char* const kLineEnd = "\r\n";
 const char* const kUnboundKey = "undefined key";
 const size_t kLineFields = 4;
+const int64_t kBeyondEverySlot = -1;
 
 bool HasCodeSlot(int64_t number)
 {
     return number >= 0 && number < CPActionsManager::kCodeSlots;
 }
 
+// Whether the key is a whole decimal number, signed or not, too long for
+// 64 bits to hold.
+bool IsOverlongWholeNumber(const std::string& key)
+{
+    const size_t digits = key.find_first_not_of("+-");
+    return digits <= 1 && digits < key.size() && key.find_first_not_of("0123456789", digits) == std::string::npos;
+}
+
 // The number of a "true" line's key, a whole field in decimal. Text that is
 // none counts as 0, as a word always has; the C library would take "5x" as 5.
+// A whole number too long to read lies beyond every slot, as any other
+// number past the last slot does.
 int64_t KeyNumber(const std::string& key)
 {
     int64_t number = 0;
-    return ParseInt64Field(key, number) ? number : 0;
+    if (ParseInt64Field(key, number)) return number;
+    return IsOverlongWholeNumber(key) ? kBeyondEverySlot : 0;
 }
 
 void BindLine(CPActionsManager& manager, const std::vector<std::string>& fields)
