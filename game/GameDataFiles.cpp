@@ -170,7 +170,8 @@ CarSettings ReadPlayerData(CPTextReader& reader, const std::string& path)
     settings.bumper = ReadItemKey(reader);
     settings.engine = ReadItemKey(reader);
     settings.superWeapon = ReadItemKey(reader);
-    settings.superWeaponCount = ReadWholeNumber(ReadLineOrEmpty(reader), path, reader);
+    std::string count;
+    if (reader.ReadLine(count)) settings.superWeaponCount = ReadWholeNumber(count, path, reader);
     for (std::string& item : settings.equipment) item = ReadItemKey(reader);
     return settings;
 }

@@ -74,6 +74,13 @@ void PlaceFixture(const char* path, const FileBytes& file)
     if (file.present) WriteFixture(path, file.bytes);
 }
 
+std::vector<std::string> LoggedPlaces()
+{
+    std::vector<std::string> places;
+    for (const std::string& line : GetGameLog().GetLines()) places.push_back(line.substr(0, line.find(':')));
+    return places;
+}
+
 TEST(PlayerDataFile, FillsBothSetupsAndFallsBackToEmptySlots)
 {
     CarSettings generated;
@@ -87,33 +94,42 @@ TEST(PlayerDataFile, FillsBothSetupsAndFallsBackToEmptySlots)
     generated.superWeaponCount = 2;
     const std::string empty = ",,|,||||*0|";
     const std::string longKey(2048, 'k');
+    // The count's line, refused when it is there and holds no number; a
+    // file that ends before it has none to refuse.
+    const std::vector<std::string> countRefused = {"DATA\\player.dat line 9"};
     struct Case {
         const char* what;
         FileBytes file;
         std::string setup;
+        std::vector<std::string> logged;
     };
     const Case cases[] = {
-        {"generated", PlayerDataText(generated), "gun,,rocket|shield,|bump|eng|arm|super*2|"},
-        {"none", "a\nb\nc\nnone\narm\nbump\neng\nsup\nnone\ne1\ne2\n", "a,b,c|e1,e2|bump|eng|arm|sup*0|"},
-        {"missing", FileBytes::Missing(), empty},
-        {"empty", "", empty},
-        {"cut mid-line", "a\nb\nc\nm\nar", "a,b,c|,|||ar|*0|m"},
-        {"short", "a\n\nb\n", "a,b,|,||||*0|"},
-        {"count not a number", "a\nb\nc\nm\nr\nu\ne\ns\nx7\nq1\nq2\n", "a,b,c|q1,q2|u|e|r|s*0|m"},
-        {"count with trailing text", "a\nb\nc\nm\nr\nu\ne\ns\n7x\nq1\nq2\n", "a,b,c|q1,q2|u|e|r|s*0|m"},
-        {"count in hexadecimal", "a\nb\nc\nm\nr\nu\ne\ns\n0x7\nq1\nq2\n", "a,b,c|q1,q2|u|e|r|s*0|m"},
-        {"NUL bytes", Bytes("a\0b\nc\n"), "a,b,c|,||||*0|"},
-        {"2 KB line", longKey + "\nb\n", longKey + ",b,|,||||*0|"},
-        {"CR-only ends", "a\rb\rc\r", "a,b,c|,||||*0|"},
+        {"generated", PlayerDataText(generated), "gun,,rocket|shield,|bump|eng|arm|super*2|", {}},
+        {"none", "a\nb\nc\nnone\narm\nbump\neng\nsup\nnone\ne1\ne2\n", "a,b,c|e1,e2|bump|eng|arm|sup*0|",
+         countRefused},
+        {"missing", FileBytes::Missing(), empty, {}},
+        {"empty", "", empty, {}},
+        {"cut mid-line", "a\nb\nc\nm\nar", "a,b,c|,|||ar|*0|m", {}},
+        {"short", "a\n\nb\n", "a,b,|,||||*0|", {}},
+        {"count not a number", "a\nb\nc\nm\nr\nu\ne\ns\nx7\nq1\nq2\n", "a,b,c|q1,q2|u|e|r|s*0|m", countRefused},
+        {"count with trailing text", "a\nb\nc\nm\nr\nu\ne\ns\n7x\nq1\nq2\n", "a,b,c|q1,q2|u|e|r|s*0|m",
+         countRefused},
+        {"count in hexadecimal", "a\nb\nc\nm\nr\nu\ne\ns\n0x7\nq1\nq2\n", "a,b,c|q1,q2|u|e|r|s*0|m",
+         countRefused},
+        {"NUL bytes", Bytes("a\0b\nc\n"), "a,b,c|,||||*0|", {}},
+        {"2 KB line", longKey + "\nb\n", longKey + ",b,|,||||*0|", {}},
+        {"CR-only ends", "a\rb\rc\r", "a,b,c|,||||*0|", {}},
     };
     for (const Case& c : cases) {
         PlaceFixture(kPlayerData, c.file);
+        GetGameLog().Clear();
         CPGameData data;
         data.editedSetup.weapons[0] = "old";
         data.activeSetup.mine = "old";
         data.LoadPlayerData();
         EXPECT_EQ(Describe(data.editedSetup), c.setup) << c.what;
         EXPECT_EQ(Describe(data.activeSetup), c.setup) << c.what;
+        EXPECT_EQ(LoggedPlaces(), c.logged) << c.what;
     }
     DeleteFileA(kPlayerData);
 }
@@ -165,13 +181,6 @@ TEST(CoefficientsFile, LoadsInFileOrderOrAllOneOnTheDifficultSetting)
 }
 
 // The game log's lines, each cut to the file and line it names.
-std::vector<std::string> LoggedPlaces()
-{
-    std::vector<std::string> places;
-    for (const std::string& line : GetGameLog().GetLines()) places.push_back(line.substr(0, line.find(':')));
-    return places;
-}
-
 // Lines are a, c, b and d; the C library would read "0x3" as 3 and "4x"
 // as 4.
 TEST(CoefficientsFile, RefusesTextThatIsNoFiniteDecimalNumberWithFileAndLine)
