@@ -1,6 +1,7 @@
 #include "game/SaveFile.h"
 
 #include "core/PDataFile.h"
+#include "core/FiniteNumbers.h"
 #include "core/PDataFileWriter.h"
 #include "core/StringUtils.h"
 
@@ -185,9 +186,8 @@ bool IsSavedRaceTime(float seconds)
 
 bool IsSavedGhostSample(const GhostSample& sample)
 {
-    const float places[] = {sample.x,         sample.y,         sample.z,         sample.rotationX,
-                            sample.rotationY, sample.rotationZ, sample.rotationW};
-    return std::all_of(std::begin(places), std::end(places), [](float value) { return std::isfinite(value); }) &&
+    return AllFinite({sample.x, sample.y, sample.z, sample.rotationX, sample.rotationY, sample.rotationZ,
+                      sample.rotationW}) &&
            IsSavedRaceTime(sample.time);
 }
 
