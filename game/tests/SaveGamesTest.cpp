@@ -392,7 +392,7 @@ TEST_F(SaveGames, ANewPlayerKeepsAnotherProfilesSaveInSlot0)
 
 // A slot-0 file that does not read whole as a save, header, times and
 // samples, is no profile's save, whatever name it starts with: a new player
-// keeps it beside, as a file whose name does not read, and writes there.
+// keeps it beside, as a file that does not read whole, and writes there.
 TEST_F(SaveGames, ANewPlayerKeepsASlot0FileThatDoesNotReadWholeBesideItsOwn)
 {
     WriteSlot(0, "Cid", kNew);

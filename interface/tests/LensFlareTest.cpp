@@ -224,7 +224,10 @@ TEST_F(LensFlare, NumbersThatAreNotFiniteDecimalsLeaveTheLineOut)
         ASSERT_EQ(flare->GetFlareElements().size(), 1u) << c.field << " " << c.text;
         EXPECT_EQ(flare->GetFlareElements()[0].textureName, "g.tga") << c.field << " " << c.text;
         EXPECT_EQ(flare->GetDrawList().size(), 1u) << c.field << " " << c.text;
-        EXPECT_TRUE(Logged()) << c.field << " " << c.text;
+        const std::vector<std::string> log = GetInterfaceLog();
+        ASSERT_EQ(log.size(), 1u) << c.field << " " << c.text;
+        EXPECT_NE(log[0].find("has a field that is not a finite decimal number; left out"), std::string::npos)
+            << c.field << " " << c.text << ": " << log[0];
     }
 }
 

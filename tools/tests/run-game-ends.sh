@@ -35,6 +35,7 @@ if [ -z "$other_window" ]; then
     echo "run-game-ends: the window that takes the focus did not open" >&2
     exit 1
 fi
+# Without a pause, so that the focus is as often away from the game as on it.
 (while :; do xdotool windowfocus "$other_window" 2>/dev/null || true; done) &
 thief=$!
 
