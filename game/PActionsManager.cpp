@@ -37,7 +37,7 @@ bool HasCodeSlot(int64_t number)
 bool IsOverlongWholeNumber(const std::string& key)
 {
     const size_t digits = key.find_first_not_of("+-");
-    return digits <= 1 && digits < key.size() && key.find_first_not_of("0123456789", digits) == std::string::npos;
+    return digits <= 1 && key.find_first_not_of("0123456789", digits) == std::string::npos;
 }
 
 // The number of a "true" line's key, a whole field in decimal. Text that is

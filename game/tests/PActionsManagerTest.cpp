@@ -158,6 +158,7 @@ TEST_F(ActionsFile, ReadsDamagedLinesWithoutLosingBindings)
         {"number with trailing text", "look;Look;5x;true\r\n", "look;Look;0;true\r\n", {}, 0},
         {"number with a fraction", "look;Look;2.9;true\r\n", "look;Look;0;true\r\n", {}, 0},
         {"number with a sign", "look;Look;+5;true\r\n", "look;Look;5;true\r\n", {}, 5},
+        {"number with two signs", "look;Look;--5;true\r\n", "look;Look;0;true\r\n", {}, 0},
         {"number -1", "look;Look;-1;true\r\n", "look;Look;-1;true\r\n", {}, -1},
         {"number 128", "look;Look;128;true\r\n", "look;Look;128;true\r\n", {}, -1},
         {"number 300", "look;Look;300;true\r\n", "look;Look;300;true\r\n", {}, -1},
