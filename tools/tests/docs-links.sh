@@ -69,6 +69,7 @@ for my $page (@ARGV) {
             my ($file, $anchor) = $target =~ /^([^#]*)(?:#(.*))?$/;
             my $folder = dirname($page);
             my $path = $file eq "" ? $page : $folder eq "." ? $file : "$folder/$file";
+            1 while $path =~ s{(^|/)(?!\.\./)[^/]+/\.\./}{$1};
             ++$checked;
             my $problem;
             if (!-e $path) {
