@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the program (not the tests) and starts its launcher under Wine, in
-# the build tree's root: the launcher reads and writes "config.cfg" there and
-# starts the game "_Hollowmere.exe" from there.
+# Builds the launcher and the game (not the tests) and starts the launcher
+# under Wine, in the build tree's root: the launcher reads and writes
+# "config.cfg" there and starts the game "_Hollowmere.exe" from there.
 #
 # Without a display the launcher runs on a virtual one: the start dialog's
 # window is saved as build/launcher.png, ended with a click on "Exit", and
@@ -22,8 +22,9 @@ game_screenshot=$repo/build/game.png
 timeout_seconds=60
 # How long the game runs before its picture is taken.
 game_settle_seconds=3
-# What the launcher needs of the build: the program itself.
-program_targets=(Hollowmere)
+# Both programs: the launcher's "Start Game" starts the game from the same
+# folder.
+program_targets=(Hollowmere _Hollowmere)
 
 # The start dialog's size and its "Exit" button's centre, in dialog units.
 dialog_units_x=443
@@ -144,7 +145,6 @@ program=Hollowmere.exe
 if [ "${1:-}" = --game ]; then
     game=1
     program=_Hollowmere.exe
-    program_targets+=(_Hollowmere)
 fi
 
 if timeout 20 /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
