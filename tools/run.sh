@@ -8,9 +8,10 @@
 # the script says what the launcher opened (web addresses are caught instead
 # of going to a browser).
 #
-# The opening scene's data is written into the build tree's "Data" folder
-# first. With --game the game "_Hollowmere.exe" itself is started. Without a display
-# the launcher's "Start Game" is pressed on a virtual one instead, the game's
+# The demo game's data, with the player's readme that the launcher's
+# "Readme.txt" button opens, is written into the build tree first. With
+# --game the game "_Hollowmere.exe" itself is started. Without a display the
+# launcher's "Start Game" is pressed on a virtual one instead, the game's
 # window is saved as build/game.png and the game is ended with Escape.
 #
 # A machine whose kernel cannot execute 32-bit user code cannot start 32-bit
