@@ -4,6 +4,7 @@
 
 #include "script/ScriptDemoData.h"
 
+#include "demo/DemoReadme.h"
 #include "demo/DemoScreens.h"
 #include "demo/DemoScripts.h"
 #include "demo/DemoShots.h"
@@ -190,6 +191,7 @@ const DemoWriter kDemoWriters[] = {
     WriteScriptDemoData,
     WriteDemoScreens,
     WriteDemoScripts,
+    WriteDemoReadme,
 };
 
 } // namespace

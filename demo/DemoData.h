@@ -15,10 +15,11 @@ extern const D3DCOLOR kDemoFogColour;
 // screen's two images, the sky "skyscape0.txt" with its dome image, the
 // opening scene's box with its mesh file and image, and the particle
 // definitions with their image, and the level "level1" with every file it
-// names. False, naming the file, when one could not be written.
+// names; beside "Data" the key bindings and the player's readme. False,
+// naming the file, when one could not be written.
 bool WriteDemoData(std::string& error);
 
-// For the writers: saves bytes as the file at path (a path under "Data"),
-// making the folders on the way. False, naming the file, when it could not
+// For the writers: saves bytes as the file at path (relative to the working
+// folder), making the folders on the way. False, naming the file, when it could not
 // be written.
 bool WriteDemoFile(const std::string& path, const std::string& bytes, std::string& error);

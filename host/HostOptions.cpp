@@ -69,8 +69,10 @@ bool ParseHostOptions(const std::vector<std::string>& arguments, HostOptions& op
             return false;
         }
     }
-    if (!options.screenshot.empty() && options.frames == 0) {
-        error = "--screenshot needs at least one frame";
+    // The last frame is saved when the run ends, so a run with no end
+    // would never write the file.
+    if (!options.screenshot.empty() && options.frames < 1) {
+        error = "--screenshot needs --frames of 1 or more";
         return false;
     }
     return true;

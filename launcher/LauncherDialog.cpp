@@ -7,13 +7,13 @@
 #include "launcher/LauncherResources.h"
 #include "launcher/OptionsDialog.h"
 #include "launcher/PWebViewSite.h"
+#include "launcher/ReadmeFile.h"
 
 #include <ole2.h>
 
 namespace {
 
 const char kWindowTitle[] = "Hollowmere";
-const char kReadmeFile[] = "Hollowmere.txt";
 
 // OLE stays initialised until the launcher has released the web view after
 // the dialog has closed.

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Writes the opening scene's data into the "Data" folder of a build tree:
+# Writes the demo game's data into a build tree: its "Data" folder, and
+# beside the programs the key bindings and the player's readme
+# "Hollowmere.txt" that the launcher's "Readme.txt" button opens:
 #   demo-data.sh <build tree>
 # The writer is built and run in the 64-bit tree, which runs under Wine on
 # every machine here; the files it writes are the same for either tree.

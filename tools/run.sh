@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# Builds the program (not the tests) and starts its launcher under Wine, in
-# the build tree's root: the launcher reads and writes "config.cfg" there and
-# starts the game "_Hollowmere.exe" from there.
+# Builds the launcher and the game (not the tests) and starts the launcher
+# under Wine, in the build tree's root: the launcher reads and writes
+# "config.cfg" there and starts the game "_Hollowmere.exe" from there.
 #
 # Without a display the launcher runs on a virtual one: the start dialog's
 # window is saved as build/launcher.png, ended with a click on "Exit", and
 # the script says what the launcher opened (web addresses are caught instead
 # of going to a browser).
 #
-# The opening scene's data is written into the build tree's "Data" folder
-# first. With --game the game "_Hollowmere.exe" itself is started. Without a display
-# the launcher's "Start Game" is pressed on a virtual one instead, the game's
+# The demo game's data, with the player's readme that the launcher's
+# "Readme.txt" button opens, is written into the build tree first. With
+# --game the game "_Hollowmere.exe" itself is started. Without a display the
+# launcher's "Start Game" is pressed on a virtual one instead, the game's
 # window is saved as build/game.png and the game is ended with Escape.
 #
 # A machine whose kernel cannot execute 32-bit user code cannot start 32-bit
@@ -22,8 +23,9 @@ game_screenshot=$repo/build/game.png
 timeout_seconds=60
 # How long the game runs before its picture is taken.
 game_settle_seconds=3
-# What the launcher needs of the build: the program itself.
-program_targets=(Hollowmere)
+# Both programs: the launcher's "Start Game" starts the game from the same
+# folder.
+program_targets=(Hollowmere _Hollowmere)
 
 # The start dialog's size and its "Exit" button's centre, in dialog units.
 dialog_units_x=443
@@ -144,7 +146,6 @@ program=Hollowmere.exe
 if [ "${1:-}" = --game ]; then
     game=1
     program=_Hollowmere.exe
-    program_targets+=(_Hollowmere)
 fi
 
 if timeout 20 /lib/ld-linux.so.2 --version >/dev/null 2>&1; then

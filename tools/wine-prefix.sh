@@ -11,3 +11,11 @@ if [ ! -f "$WINEPREFIX/.hollowmere-ready" ]; then
     wineserver -w
     touch "$WINEPREFIX/.hollowmere-ready"
 fi
+# Text files open in Notepad, as on Windows, so the launcher's "Readme.txt"
+# button shows the readme: Wine's own set-up knows the kind "txtfile" but
+# gives it no extension. Its own mark, so prefixes made before it get it too.
+if [ ! -f "$WINEPREFIX/.hollowmere-txt-opens" ]; then
+    "$hm_wine" reg add 'HKCR\.txt' /ve /d txtfile /f >/dev/null 2>&1
+    wineserver -w
+    touch "$WINEPREFIX/.hollowmere-txt-opens"
+fi

@@ -356,5 +356,37 @@ TEST(DemoGame, TheScriptsPagesSmallestGameRacesLevelOneToItsFinish)
     EXPECT_EQ(log.find("error:"), std::string::npos) << log;
 }
 
-} // namespace
+// The readme that the launcher's "Readme.txt" button opens lies beside the
+// data as plain text with Windows line ends, and tells a player how to
+// start and end the game, the keys that "Actions.cfg" binds and where the
+// game keeps its files.
+TEST(DemoGame, WritesThePlayersReadmeBesideTheDataWithTheKeysAndTheFiles)
+{
+    const char* const kFolder = "readme";
+    WriteDemoDataInto(kFolder);
+    const std::string readme = ReadText(std::string(kFolder) + "\\Hollowmere.txt");
+    ASSERT_FALSE(readme.empty());
+    EXPECT_TRUE(std::all_of(readme.begin(), readme.end(),
+                            [](char byte) { return (byte >= ' ' && byte <= '~') || byte == '\r' || byte == '\n'; }));
+    long windowsLineEnds = 0;
+    for (size_t at = readme.find("\r\n"); at != std::string::npos; at = readme.find("\r\n", at + 2)) {
+        ++windowsLineEnds;
+    }
+    EXPECT_EQ(std::count(readme.begin(), readme.end(), '\n'), windowsLineEnds);
+    EXPECT_EQ(std::count(readme.begin(), readme.end(), '\r'), windowsLineEnds);
+    EXPECT_EQ(readme.substr(readme.size() - 2), "\r\n");
 
+    const char* const kFacts[] = {"Start Game", "_Hollowmere.exe",      "START",          "Escape",
+                                  "game.log",   "DATA\\Saves\\save0.sav", "Data\\scores.dat"};
+    for (const char* fact : kFacts) EXPECT_NE(readme.find(fact), std::string::npos) << fact;
+    // Each bound key by its name in the bindings' third field.
+    std::istringstream bindings(ReadText(std::string(kFolder) + "\\Actions.cfg"));
+    for (std::string line; std::getline(bindings, line);) {
+        std::istringstream fields(line);
+        std::string key;
+        for (int field = 0; field < 3; ++field) std::getline(fields, key, ';');
+        EXPECT_NE(readme.find(key), std::string::npos) << line;
+    }
+}
+
+} // namespace

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <string>
 
-// Writes the demo game's data under "Data" of the folder given:
+// Writes the demo game's data into the folder given: its "Data" folder, the
+// key bindings and the player's readme beside it.
 // demo_data <folder>
 int main(int argc, char** argv)
 {

@@ -65,12 +65,27 @@ TEST(GameProgram, AskedForFullScreenDrawsAtTheConfiguredSizeInAnyCase)
     EXPECT_EQ(ReadUint32(bytes, 22), 320u);
 }
 
-TEST(GameProgram, RefusesAnUnknownOption)
+// Refused before the window opens: exit code 2 and one line on standard
+// error that names what is wrong.
+TEST(GameProgram, RefusesABadCommandLineWithTwoAndOneLineNamingTheFault)
 {
-    GameProgram game("--no-such-option");
-    ASSERT_TRUE(game.Started());
-    EXPECT_EQ(game.ExitCode(), 2u);
-    EXPECT_NE(game.ErrorOutput().find("--no-such-option"), std::string::npos);
+    struct Refusal {
+        const char* arguments;
+        const char* named;
+    };
+    const Refusal refusals[] = {
+        {"--no-such-option", "--no-such-option"},
+        // Without a frame limit the run would never end nor write the file.
+        {"--screenshot never.bmp", "--frames"},
+    };
+    for (const Refusal& refusal : refusals) {
+        GameProgram game(refusal.arguments);
+        ASSERT_TRUE(game.Started());
+        EXPECT_EQ(game.ExitCode(), 2u) << refusal.arguments;
+        const std::string errors = game.ErrorOutput();
+        EXPECT_NE(errors.find(refusal.named), std::string::npos) << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    }
 }
 
 TEST(GameProgram, SaysInOneLineOnStandardErrorThatTheDataFolderIsMissing)

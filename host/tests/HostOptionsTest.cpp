@@ -40,6 +40,8 @@ TEST(HostOptions, RefusesWhatItCannotRead)
         {"--screenshot", ""},
         // No frame is drawn that could be saved.
         {"--frames", "0", "--screenshot", "shot.bmp"}, {"--screenshot", "shot.bmp", "--frames", "0"},
+        // A run without a frame limit never ends, so its last frame never comes.
+        {"--screenshot", "shot.bmp"}, {"--fixed-dt", "0.05", "--screenshot", "shot.bmp", "--frame-times"},
     };
     for (const auto& arguments : refused) {
         HostOptions options;
