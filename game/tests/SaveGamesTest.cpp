@@ -13,6 +13,8 @@
 
 #include <windows.h>
 
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -468,6 +470,68 @@ TEST_F(SaveGames, ANewPlayerTakesASlot0SaveWithADroppedNameForItsOwnersSave)
     CPGameData loaded;
     ASSERT_TRUE(LoadSaveFile(loaded, "save0.sav"));
     EXPECT_EQ(loaded.profileName + "|" + loaded.carKey, "Ann|Dan");
+}
+
+// What a save holds of a race: times that are finite and 0 or more (a
+// sample at 0 s is the start, a best time of 0 none), and ghost samples
+// whose eight fields are all finite, at such a time; a place may be
+// negative.
+TEST(SavedRaceValues, AreFiniteTimesOfZeroOrMoreAndFiniteSamples)
+{
+    const float kInfinity = std::numeric_limits<float>::infinity();
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float seconds;
+        bool saved;
+    } times[] = {{0.0f, true},       {-0.0f, true},      {std::numeric_limits<float>::denorm_min(), true},
+                 {FLT_MAX, true},    {-std::numeric_limits<float>::denorm_min(), false},
+                 {-1.0f, false},     {kInfinity, false}, {-kInfinity, false}, {kNaN, false}};
+    for (const auto& row : times) EXPECT_EQ(IsSavedRaceTime(row.seconds), row.saved) << row.seconds;
+
+    const GhostSample good = {1.0f, -2.0f, -0.5f, 0.1f, -0.2f, 0.3f, 0.9f, 0.25f};
+    EXPECT_TRUE(IsSavedGhostSample(good));
+    for (size_t field = 0; field < 8; ++field) {
+        for (float value : {kNaN, kInfinity, -kInfinity, -1e30f}) {
+            GhostSample sample = good;
+            float fields[8];
+            std::memcpy(fields, &sample, sizeof(fields));
+            fields[field] = value;
+            std::memcpy(&sample, fields, sizeof(fields));
+            const bool saved = std::isfinite(value) && field != 7;
+            EXPECT_EQ(IsSavedGhostSample(sample), saved) << "field " << field << " " << value;
+        }
+    }
+}
+
+// The writer leaves out what no save reads back, and writes the rest of
+// each run as it would without it: the bytes are the hand-made save's. The
+// refused best time of level 5 is written as none, level 3 keeps its one
+// good sample of three, and level 7, whose samples are all refused, is
+// written as a level without a run, its model left out with them.
+TEST_F(SaveGames, LeaveOutTheTimesAndSamplesNoSaveReadsBack)
+{
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const GhostSample kept = {1.0f, 2.0f, -0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.25f};
+    data.profileName = "Ann";
+    data.carKey = "Bob";
+    data.racesPassed = 7;
+    data.points = 300;
+    for (BestTimeRecord& record : data.bestTimes) record.recordValue = 4;
+    BestTimeRecord& third = data.bestTimes[2];
+    third.bestTime = 42.5f;
+    third.recordValue = 9;
+    third.carModel = "Zed";
+    third.ghostSamples = {Sample(kNaN, 2.0f, 3.0f, 0.0f), kept, Sample(1.0f, 2.0f, 3.0f, -0.25f)};
+    data.bestTimes[4].bestTime = -std::numeric_limits<float>::infinity();
+    data.bestTimes[6].carModel = "Old";
+    data.bestTimes[6].ghostSamples = {Sample(1.0f, 2.0f, 3.0f, kNaN)};
+
+    ASSERT_TRUE(WriteSaveFile(data, "save1.sav"));
+    EXPECT_EQ(ReadFileBytes(SlotPath(1)), HandMadeSave("Bob", "Zed"));
+    EXPECT_EQ(GetGameLog().GetLines(),
+              (std::vector<std::string>{
+                  "DATA\\Saves\\save1.sav: best times not finite or below 0, saved as none: 1",
+                  "DATA\\Saves\\save1.sav: ghost samples not finite or timed before the start, left out: 3"}));
 }
 
 TEST(SaveSlotNames, GiveTheSlotOnlyForANumberFrom0To5AfterTheFourthCharacter)
