@@ -392,6 +392,34 @@ TEST_F(LevelLaps, TheFollowedCarAmongTheOpponentsTakesOnePlace)
     EXPECT_EQ(Places(), (std::vector<int>{CPLevel::kCameraCarRacer, 0, kNone}));
 }
 
+// The computer cars followed are the others among the first five
+// opponents, not five others counted on past the followed car: with the
+// followed car first, the fifth opponent (the fourth other, slot 3) laps
+// and places as racer 4, and the sixth, though a full lap round and on the
+// line, counts nothing and keeps its slot's progress.
+TEST_F(LevelLaps, TheFollowedCarFirstAmongTheOpponentsLeavesTheSixthUncounted)
+{
+    data.roundCount = 1;
+    RefPtr<CPGameObject> followed = Racer(0);
+    level.opponents = {followed, Racer(0), Racer(0), Racer(0), Racer(0), Racer(0)};
+    level.cameraCar = followed.Get();
+    MoveTo(*followed, 40);
+    level.lastNode = 40;
+    for (size_t i = 1; i < level.opponents.size(); ++i) {
+        const size_t slot = i - 1;
+        data.racerRecords[RacerKey(static_cast<int>(i))] = RacerRecord();
+        const bool onTheLine = i >= 4;
+        MoveTo(*level.opponents[i], onTheLine ? 0 : 40);
+        level.racerNodes[slot] = onTheLine ? kNodes - 1 : 40;
+        level.racerProgress[slot] = onTheLine ? 90 : 0;
+    }
+    level.UpdateLaps();
+    EXPECT_EQ(Places(), (std::vector<int>{4, kNone, kNone}));
+    EXPECT_EQ(data.racerRecords["4"].laps, 2);
+    EXPECT_EQ(data.racerRecords["5"].laps, 1);
+    EXPECT_EQ(level.racerProgress[4], 90);
+}
+
 // On a ring of 120 pieces, where fifty less than a lap is more than half
 // of it.
 TEST_F(LevelLaps, AComputerCarNeedsFiftyNodesLessThanALapAndItsRecord)
