@@ -144,15 +144,16 @@ bool IsRecordFileInsideFolder(const std::string& levelPath, const LevelObjectRec
 }
 
 // The second piece of a checkpoint's name, its allowance in seconds: a
-// decimal number of 0 or more that a float holds. Text that is no number
-// would otherwise count as 0 and lose the race a frame after the
+// decimal number of 0 or more that a float holds, with blanks around it
+// trimmed as around every other field ("checkpoint1, 30"). Text that is no
+// number would otherwise count as 0 and lose the race a frame after the
 // checkpoint, an infinite allowance would never run out, and a negative one
 // would lose the race on reaching the checkpoint.
 bool ReadAllowance(const std::string& name, size_t comma, float& seconds)
 {
     const size_t next = name.find(',', comma + 1);
-    const std::string piece = name.substr(comma + 1, next == std::string::npos ? std::string::npos : next - comma - 1);
-    return ParseFloatField(piece, seconds) && seconds >= 0.0f;
+    std::string piece = name.substr(comma + 1, next == std::string::npos ? std::string::npos : next - comma - 1);
+    return ParseFloatField(TrimString(piece), seconds) && seconds >= 0.0f;
 }
 
 float RandomFraction()

@@ -139,7 +139,7 @@ bool ReadBestTime(CPDataFile& file, BestTimeRecord& record, Samples samples)
         return true;
     }
     file.ReadString(record.carModel);
-    if (file.HasReadError() || !IsNameInsideFolder(record.carModel)) return false;
+    if (file.HasReadError()) return false;
     if (static_cast<size_t>(count) > file.GetBytesLeft() / kSampleBytes) return false;
     const size_t bytes = static_cast<size_t>(count) * kSampleBytes;
     if (samples == Samples::Skip) return file.Skip(bytes);
@@ -163,16 +163,30 @@ bool ReadHeaderFields(CPDataFile& file, SaveHeader& header)
     return !file.HasReadError();
 }
 
-// The car key and the best runs' models name the descriptions that the
-// player's car and the ghost are built from.
-bool ReadSave(CPDataFile& file, SaveRecord& record, Samples samples)
+// Empties a name that could reach outside the game's folders; true when it
+// did.
+bool DropOutsideName(std::string& name)
 {
-    if (!ReadHeaderFields(file, record.header) || !IsNameInsideFolder(record.header.carKey)) return false;
+    if (IsNameInsideFolder(name)) return false;
+    name.clear();
+    return true;
+}
+
+// The car key and the best runs' models name the descriptions that the
+// player's car and the ghost are built from. Dropped says what this read
+// dropped, whatever it held before.
+bool ReadSave(CPDataFile& file, SaveRecord& record, Samples samples, DroppedNames& dropped)
+{
+    dropped = DroppedNames();
+    if (!ReadHeaderFields(file, record.header)) return false;
+    dropped.carKey = DropOutsideName(record.header.carKey);
     record.racesPassed = file.ReadInt();
     record.points = file.ReadInt();
     if (file.HasReadError()) return false;
-    for (BestTimeRecord& bestTime : record.bestTimes) {
+    for (int level = 0; level < SaveRecord::kLevelCount; ++level) {
+        BestTimeRecord& bestTime = record.bestTimes[level];
         if (!ReadBestTime(file, bestTime, samples)) return false;
+        if (DropOutsideName(bestTime.carModel)) dropped.ghostModelLevels.push_back(level + 1);
     }
     return true;
 }
@@ -206,20 +220,21 @@ LeftOutValues WriteSaveRecord(CPDataFileWriter& writer, const SaveRecord& record
 
 // The samples are copied once, into the record, and checked there; the
 // check before steps over them.
-bool ReadSaveRecord(CPDataFile& file, SaveRecord& record)
+bool ReadSaveRecord(CPDataFile& file, SaveRecord& record, DroppedNames& dropped)
 {
     SaveRecord checked;
     file.Rewind();
-    if (!ReadSave(file, checked, Samples::Skip)) return false;
+    if (!ReadSave(file, checked, Samples::Skip, dropped)) return false;
     file.Rewind();
-    return ReadSave(file, record, Samples::Copy);
+    return ReadSave(file, record, Samples::Copy, dropped);
 }
 
 bool ReadWholeSaveHeader(CPDataFile& file, SaveHeader& header)
 {
     SaveRecord record;
+    DroppedNames dropped;
     file.Rewind();
-    if (!ReadSave(file, record, Samples::Check)) return false;
+    if (!ReadSave(file, record, Samples::Check, dropped)) return false;
     header = std::move(record.header);
     return true;
 }

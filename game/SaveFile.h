@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CPDataFile;
 class CPDataFileWriter;
@@ -62,20 +63,36 @@ bool IsSavedRaceTime(float seconds);
 // A ghost sample: a finite place and rotation at a saved race time.
 bool IsSavedGhostSample(const GhostSample& sample);
 
+// The names a read dropped from a save because they could name a file
+// outside the game's folders (IsNameInsideFolder): the car key, read as
+// none, so the level drives its default car, and the car models of best
+// runs, each read as none, so that run shows no ghost. Earlier versions
+// wrote names the check now refuses ("com0", "lpt0.x", a name holding a
+// TAB): the profile around such a name is the player's all the same.
+struct DroppedNames {
+    DroppedNames() : carKey(false) {}
+
+    bool Any() const { return carKey || !ghostModelLevels.empty(); }
+
+    bool carKey;
+    // Level numbers, 1 to 10, of the runs whose car model was dropped.
+    std::vector<int> ghostModelLevels;
+};
+
 // Reads a whole save from the start of a loaded file into record, in two
 // passes over its bytes, a check and a copy: a file opened on disk would be
 // read from the disk twice, and another program could change it between
 // the two. False, with record left as it was, when any field is cut, a
 // length is negative, a count promises more samples than the bytes left,
-// the car key or a best run's car model could name a file outside the
-// game's folders, or a best time is not a finite number of 0 or more: all
-// that is checked before record is touched. The ghost samples are checked
-// as they are read into record, each a finite place and rotation at a
-// finite race time of 0 or more: a save refused for them leaves record no
-// use. A level stored with no samples reads with no car model either. The
-// samples go into the record's own vectors, which keep their memory when it
-// is large enough.
-bool ReadSaveRecord(CPDataFile& file, SaveRecord& record);
+// or a best time is not a finite number of 0 or more: all that is checked
+// before record is touched. A car key or car model that could name a file
+// outside the game's folders is dropped, the rest read (see DroppedNames).
+// The ghost samples are checked as they are read into record, each a finite
+// place and rotation at a finite race time of 0 or more: a save refused for
+// them leaves record no use. A level stored with no samples reads with no
+// car model either. The samples go into the record's own vectors, which
+// keep their memory when it is large enough.
+bool ReadSaveRecord(CPDataFile& file, SaveRecord& record, DroppedNames& dropped);
 
 // Reads the header of a save alone from the start of a loaded or opened
 // file: true when the profile name, the car key and the time read, whatever

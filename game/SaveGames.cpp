@@ -70,6 +70,21 @@ void ReportLeftOut(const LeftOutValues& leftOut, const std::string& path)
     }
 }
 
+// One line for all the names a load dropped: which file, and which fields
+// went and what the player sees instead.
+void ReportDropped(const DroppedNames& dropped, const std::string& path)
+{
+    if (!dropped.Any()) return;
+    std::string fields;
+    if (dropped.carKey) fields = "the car key (the default car is driven)";
+    for (int level : dropped.ghostModelLevels) {
+        if (!fields.empty()) fields += ", ";
+        fields += "the ghost car model of level " + std::to_string(level) + " (no ghost)";
+    }
+    GetGameLog().Report("%s: names that could reach outside the game's folders dropped, the rest loaded: %s",
+                        path.c_str(), fields.c_str());
+}
+
 void ApplyRecord(CPGameData& data, const std::string& fileName, SaveRecord& record)
 {
     ReadSaveProfile(data, record.header.profileName);
@@ -201,10 +216,12 @@ bool LoadSaveFile(CPGameData& data, const std::string& fileName)
         return false;
     }
     SaveRecord record;
-    if (!ReadSaveRecord(file, record)) {
+    DroppedNames dropped;
+    if (!ReadSaveRecord(file, record, dropped)) {
         GetGameLog().Report("%s: damaged save; nothing loaded", path.c_str());
         return false;
     }
+    ReportDropped(dropped, path);
     ApplyRecord(data, fileName, record);
     return true;
 }

@@ -39,8 +39,11 @@ bool SaveGameToSlot(CPGameData& data);
 // Reads a save into the game data: the profile name first (see
 // ReadSaveProfile), then the slot from the file name and the rest. A save
 // that is missing, empty or damaged anywhere changes nothing; the game log
-// tells a missing or empty one from a damaged one. The file is read from the
-// disk once, so one rewritten meanwhile loads as it was or as it became.
+// tells a missing or empty one from a damaged one. A car key or a best
+// run's car model that could name a file outside the game's folders is
+// dropped alone (see DroppedNames), with one game-log line for the file.
+// The file is read from the disk once, so one rewritten meanwhile loads as
+// it was or as it became.
 bool LoadSaveFile(CPGameData& data, const std::string& fileName);
 
 // Empties a file of "DATA\Saves": an empty slot is a free one.

@@ -27,7 +27,7 @@ const float kTextureWidthFactor = 1.2f;
 const float kTextureHeightFactor = 1.6f;
 const float kFadePerTick = 0.05f;
 const float kOpaque = 255.0f;
-const int kPercent = 100;
+const int64_t kPercent = 100;
 const uint32_t kColourWithoutAlpha = 0x00FFFFFF;
 const int kAlphaShift = 24;
 // The fade adds the clock's whole reading, so on any machine up for more
@@ -72,6 +72,17 @@ bool ReadElementNumbers(const std::vector<std::string>& fields, LensFlareElement
     element.texX = ScaledToScreen(texX, g_screenWidth, kWidthScale, clamped);
     element.texY = ScaledToScreen(texY, g_screenHeight, kHeightScale, clamped);
     return true;
+}
+
+// Where an element's window starts along one axis: percent of the way from
+// the source toward the screen centre, truncated toward zero, less half
+// the element. Worked out in 64 bits, where any percent a file holds times
+// any distance on the screen fits: in 32 bits a percent above about 4.2
+// million wrapped around and put the element a billion pixels off.
+float PlaceAlongLine(int percent, int source, int centre, int halfSize)
+{
+    const int64_t towardCentre = static_cast<int64_t>(centre) - source;
+    return static_cast<float>(percent * towardCentre / kPercent - halfSize + source);
 }
 
 } // namespace
@@ -170,14 +181,14 @@ void CPLensFlareInterface::Fade()
 void CPLensFlareInterface::Update()
 {
     Fade();
-    const int towardCentreX = g_screenWidth / 2 - m_sourceX;
-    const int towardCentreY = g_screenHeight / 2 - m_sourceY;
+    const int centreX = g_screenWidth / 2;
+    const int centreY = g_screenHeight / 2;
     const uint32_t alpha = static_cast<uint32_t>(static_cast<int>(m_alpha)) << kAlphaShift;
     ElementList::iterator window = GetDrawList().begin();
     for (const LensFlareElement& element : m_flareElements) {
         if (window == GetDrawList().end()) break;
-        (*window)->x = static_cast<float>(element.percent * towardCentreX / kPercent - element.halfWidth + m_sourceX);
-        (*window)->y = static_cast<float>(element.percent * towardCentreY / kPercent - element.halfHeight + m_sourceY);
+        (*window)->x = PlaceAlongLine(element.percent, m_sourceX, centreX, element.halfWidth);
+        (*window)->y = PlaceAlongLine(element.percent, m_sourceY, centreY, element.halfHeight);
         (*window)->ApplyColour(((*window)->colour & kColourWithoutAlpha) | alpha);
         ++window;
     }

@@ -249,6 +249,38 @@ TEST_F(LevelLaps, AJumpHalfWayRoundFromTheLineAndOnToItCountsNoLap)
     }
 }
 
+// A car that begins counting part way round and drives on to the line has
+// a lap only once it has gone more than half the ring. From the node before
+// the half-way one it has gone exactly half an even ring, n / 2 (the last
+// step, on to node 0, counts nothing): no lap, for the followed car and a
+// computer car alike; from one node further back, n / 2 + 1: a lap. On
+// these rings half the ring, not the margin short of a lap, decides.
+TEST_F(LevelLaps, ACarCountingFromPartWayRoundHasALapOnlyPastHalfTheRing)
+{
+    level.opponents = {Racer(0)};
+    CPGameObject& racer = *level.opponents[0];
+    for (int nodes : {8, 20, 38}) {
+        for (int further : {0, 1}) {
+            SCOPED_TRACE(std::to_string(nodes) + " pieces, " + std::to_string(further) + " further back");
+            UseRing(nodes);
+            data.roundsRecorded = 1;
+            data.racerRecords.clear();
+            data.racerRecords["0"] = RacerRecord();
+            level.cameraCarTrail = level.racerTrails[0] = CarTrail();
+            level.lastNode = level.racerNodes[0] = kNone;
+            level.lapProgress = level.racerProgress[0] = 0;
+            for (int node = nodes / 2 - 1 - further; node <= nodes; ++node) {
+                MoveTo(car, node % nodes);
+                MoveTo(racer, node % nodes);
+                level.UpdateLaps();
+            }
+            EXPECT_EQ(data.roundsRecorded, 1 + further);
+            EXPECT_EQ(data.racerRecords["0"].laps, 1 + further);
+            messages.TakeCommands();
+        }
+    }
+}
+
 // On a ring of 1800 pieces 0.35 units apart, a frame of 20 units (a fast
 // car's) covers 57 pieces: the followed car and a computer car count it
 // forward.
@@ -358,6 +390,34 @@ TEST_F(LevelLaps, TheFollowedCarAmongTheOpponentsTakesOnePlace)
     MoveTo(*level.opponents[0], 0);
     level.UpdateLaps();
     EXPECT_EQ(Places(), (std::vector<int>{CPLevel::kCameraCarRacer, 0, kNone}));
+}
+
+// The computer cars followed are the others among the first five
+// opponents, not five others counted on past the followed car: with the
+// followed car first, the fifth opponent (the fourth other, slot 3) laps
+// and places as racer 4, and the sixth, though a full lap round and on the
+// line, counts nothing and keeps its slot's progress.
+TEST_F(LevelLaps, TheFollowedCarFirstAmongTheOpponentsLeavesTheSixthUncounted)
+{
+    data.roundCount = 1;
+    RefPtr<CPGameObject> followed = Racer(0);
+    level.opponents = {followed, Racer(0), Racer(0), Racer(0), Racer(0), Racer(0)};
+    level.cameraCar = followed.Get();
+    MoveTo(*followed, 40);
+    level.lastNode = 40;
+    for (size_t i = 1; i < level.opponents.size(); ++i) {
+        const size_t slot = i - 1;
+        data.racerRecords[RacerKey(static_cast<int>(i))] = RacerRecord();
+        const bool onTheLine = i >= 4;
+        MoveTo(*level.opponents[i], onTheLine ? 0 : 40);
+        level.racerNodes[slot] = onTheLine ? kNodes - 1 : 40;
+        level.racerProgress[slot] = onTheLine ? 90 : 0;
+    }
+    level.UpdateLaps();
+    EXPECT_EQ(Places(), (std::vector<int>{4, kNone, kNone}));
+    EXPECT_EQ(data.racerRecords["4"].laps, 2);
+    EXPECT_EQ(data.racerRecords["5"].laps, 1);
+    EXPECT_EQ(level.racerProgress[4], 90);
 }
 
 // On a ring of 120 pieces, where fifty less than a lap is more than half

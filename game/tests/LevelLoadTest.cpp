@@ -562,18 +562,21 @@ TEST_F(LevelLoad, RecordsNamingFilesOutsideTheGamesFoldersAreLeftOutAndLogged)
 // 3.4e38 is not, and 3.40282347e+38, a little above the largest float as a
 // decimal, reads as that float. Text that is no decimal number would read
 // as 0 to the C library. A third piece of the name is no part of the
-// allowance.
+// allowance. Blanks around the number are trimmed, as around every field;
+// blanks alone are no number.
 TEST_F(LevelLoad, CheckpointAllowancesThatAreNotFiniteNumbersOfZeroOrMoreAreLeftOutAndLogged)
 {
     const char* const refused[] = {"checkpoint1,1e39", "checkpoint2,-0.5", "checkpoint3,-1e39",
                                    "checkpoint_a4,3.5e38", "checkpoint5,-0.001", "checkpoint11,nan",
                                    "checkpoint12,inf", "checkpoint13,abc", "checkpoint14,",
-                                   "checkpoint15,5x", "checkpoint16,0x10", "checkpoint17, 5"};
+                                   "checkpoint15,5x", "checkpoint16,0x10", "checkpoint17, \t ",
+                                   "checkpoint18, 5 x", "checkpoint19, nan"};
     const struct {
         const char* name;
         float allowance;
     } kept[] = {{"checkpoint6,3.4e38", 3.4e38f}, {"checkpoint7,0", 0.0f},  {"checkpoint8,-0", 0.0f},
-                {"checkpoint9,3.40282347e+38", FLT_MAX}, {"checkpoint10,12.5,x", 12.5f}, {"checkpoint", 0.0f}};
+                {"checkpoint9,3.40282347e+38", FLT_MAX}, {"checkpoint10,12.5,x", 12.5f}, {"checkpoint", 0.0f},
+                {"checkpoint20, 30", 30.0f}, {"checkpoint21,\t7.25 \r", 7.25f}, {"checkpoint22, 4 ,x", 4.0f}};
     const D3DXVECTOR3 here(12.0f, -7.0f, 0.5f);
     LevelFileContent content = PlayerOnly();
     for (const char* name : refused) content.objects.push_back(LevelObjectRecord(name, here));

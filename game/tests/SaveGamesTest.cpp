@@ -13,6 +13,8 @@
 
 #include <windows.h>
 
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -61,6 +63,33 @@ void RemoveSaves()
 GhostSample Sample(float x, float y, float z, float time)
 {
     return GhostSample{x, y, z, 0.5f, 0.5f, 0.5f, 0.5f, time};
+}
+
+// A string as a save stores it: a 32-bit little-endian length, then the
+// bytes.
+std::string Stored(const std::string& text)
+{
+    const size_t size = text.size();
+    const char length[4] = {static_cast<char>(size), static_cast<char>(size >> 8), static_cast<char>(size >> 16),
+                            static_cast<char>(size >> 24)};
+    return std::string(length, sizeof(length)) + text;
+}
+
+// A save worked out by hand: profile "Ann", the car key given, written at
+// 2026-12-11 03:04:05.678, 7 races passed, 300 points, and one run, in
+// level 3: best time 42.5 s, record value 9, the car model given and one
+// sample at (1, 2, -0.5), turned (0.5, 0.5, 0.5, 0.5), at 0.25 s.
+std::string HandMadeSave(const std::string& carKey, const std::string& model)
+{
+    const std::string noRun = Bytes("\0\0\0\0" "\x04\0\0\0" "\0\0\0\0");
+    std::string bytes = Stored("Ann") + Stored(carKey) +
+                        Bytes("\xEA\x07" "\x0C\0" "\x05\0" "\x0B\0" "\x03\0" "\x04\0" "\x05\0" "\xA6\x02"
+                              "\x07\0\0\0" "\x2C\x01\0\0");
+    bytes += noRun + noRun + Bytes("\0\0\x2A\x42" "\x09\0\0\0" "\x01\0\0\0") + Stored(model);
+    bytes += Bytes("\0\0\x80\x3F" "\0\0\0\x40" "\0\0\0\xBF" "\0\0\0\x3F" "\0\0\0\x3F" "\0\0\0\x3F" "\0\0\0\x3F"
+                   "\0\0\x80\x3E");
+    for (int level = 4; level <= 10; ++level) bytes += noRun;
+    return bytes;
 }
 
 // Every field of the game data that a save reads or writes, as one text.
@@ -309,7 +338,8 @@ TEST_F(SaveGames, ReadIntoAUsedRecordKeepNoModelOrSamplesForALevelWithoutARun)
     record.bestTimes[1].ghostSamples = {Sample(1.0f, 1.0f, 1.0f, 1.0f)};
     CPDataFile file(SlotPath(0), false);
     ASSERT_TRUE(SUCCEEDED(file.Load()));
-    ASSERT_TRUE(ReadSaveRecord(file, record));
+    DroppedNames dropped;
+    ASSERT_TRUE(ReadSaveRecord(file, record, dropped));
     EXPECT_EQ(record.bestTimes[1].carModel, "");
     EXPECT_TRUE(record.bestTimes[1].ghostSamples.empty());
     EXPECT_EQ(record.bestTimes[9].carModel, "Zed");
@@ -324,12 +354,13 @@ TEST_F(SaveGames, ReadIntoAUsedRecordHoldExactlyTheStoredSamples)
     CPDataFile file(SlotPath(0), false);
     ASSERT_TRUE(SUCCEEDED(file.Load()));
     SaveRecord fresh;
-    ASSERT_TRUE(ReadSaveRecord(file, fresh));
+    DroppedNames dropped;
+    ASSERT_TRUE(ReadSaveRecord(file, fresh, dropped));
     SaveRecord used;
     used.bestTimes[1].ghostSamples.assign(5, Sample(9.0f, 9.0f, 9.0f, 9.0f));
     used.bestTimes[9].ghostSamples = {Sample(7.0f, 7.0f, 7.0f, 7.0f)};
     used.bestTimes[4].ghostSamples = {Sample(8.0f, 8.0f, 8.0f, 8.0f)};
-    ASSERT_TRUE(ReadSaveRecord(file, used));
+    ASSERT_TRUE(ReadSaveRecord(file, used, dropped));
     EXPECT_EQ(DescribeRecord(used), DescribeRecord(fresh));
     EXPECT_EQ(used.bestTimes[1].ghostSamples.size(), 1u);
     EXPECT_EQ(used.bestTimes[9].ghostSamples.size(), 2u);
@@ -355,6 +386,152 @@ TEST_F(SaveGames, ResettingAProfileEmptiesItsBestRuns)
         EXPECT_EQ(record.carModel, "");
         EXPECT_TRUE(record.ghostSamples.empty());
     }
+}
+
+// The car key and a best run's car model name description files the level
+// loads. Earlier versions wrote names that the name check now refuses (a
+// port such as "com0" or "lpt0.x", a name holding a TAB): such a name alone
+// is dropped, the car key to none, the level's default car, and the model to
+// none, no ghost for that run; the rest of the profile loads, and one line
+// tells which file and which fields. Names the check takes stay.
+TEST_F(SaveGames, DropOnlyACarNameThatCouldReachOutsideTheGamesFoldersAndLoadTheRest)
+{
+    const std::string kLine =
+        "DATA\\Saves\\save1.sav: names that could reach outside the game's folders dropped, the rest loaded: ";
+    const std::string kCarKey = "the car key (the default car is driven)";
+    const std::string kModel = "the ghost car model of level 3 (no ghost)";
+    const struct {
+        const char* carKey;
+        const char* model;
+        const char* loadedKey;
+        const char* loadedModel;
+        std::string dropped;
+    } cases[] = {
+        {"com0", "Zed", "", "Zed", kCarKey},
+        {"cars\tjeep", "Zed", "", "Zed", kCarKey},
+        {"..\\..\\outside", "Zed", "", "Zed", kCarKey},
+        {"C:outside", "Zed", "", "Zed", kCarKey},
+        {"Bob", "lpt0.x", "Bob", "", kModel},
+        {"Bob", "Zed\t", "Bob", "", kModel},
+        {"Bob", "..\\..\\outside", "Bob", "", kModel},
+        {"Bob", "\\outside", "Bob", "", kModel},
+        {"com0", "lpt0.x", "", "", kCarKey + ", " + kModel},
+        {"com10", "cars\\lpt", "com10", "cars\\lpt", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.carKey) + " / " + c.model;
+        WriteFixture(SlotPath(1), HandMadeSave(c.carKey, c.model));
+        EXPECT_EQ(ListSaves()[1], "Ann") << what;
+        CPGameData loaded;
+        FillProfile(loaded, "Bea");
+        GetGameLog().Clear();
+        ASSERT_TRUE(LoadSaveFile(loaded, "save1.sav")) << what;
+        EXPECT_EQ(loaded.profileName + "|" + loaded.carKey, "Ann|" + std::string(c.loadedKey)) << what;
+        EXPECT_EQ(loaded.racesPassed, 7) << what;
+        EXPECT_EQ(loaded.points, 300) << what;
+        const BestTimeRecord& run = loaded.bestTimes[2];
+        EXPECT_EQ(run.bestTime, 42.5f) << what;
+        EXPECT_EQ(run.recordValue, 9) << what;
+        EXPECT_EQ(run.carModel, c.loadedModel) << what;
+        ASSERT_EQ(run.ghostSamples.size(), 1u) << what;
+        EXPECT_EQ(run.ghostSamples[0].z, -0.5f) << what;
+        EXPECT_EQ(run.ghostSamples[0].time, 0.25f) << what;
+        const std::vector<std::string> lines =
+            c.dropped.empty() ? std::vector<std::string>() : std::vector<std::string>{kLine + c.dropped};
+        EXPECT_EQ(GetGameLog().GetLines(), lines) << what;
+
+        // What was dropped is not written again: the save reads back clean.
+        ASSERT_TRUE(SaveGameToSlot(loaded)) << what;
+        GetGameLog().Clear();
+        ASSERT_TRUE(LoadSaveFile(loaded, "save1.sav")) << what;
+        EXPECT_TRUE(GetGameLog().GetLines().empty()) << what;
+    }
+}
+
+// A save in slot 0 whose only fault is a dropped name reads whole: a new
+// player of its profile writes over it without keeping a copy, and one of
+// another profile keeps it.
+TEST_F(SaveGames, ANewPlayerTakesASlot0SaveWithADroppedNameForItsOwnersSave)
+{
+    const std::string kKept = SlotPath(0) + ".damaged";
+    const std::string save = HandMadeSave("com0", "lpt0.x");
+    WriteFixture(SlotPath(0), save);
+    data.profileName = "Bea";
+    EXPECT_FALSE(WriteNewPlayerSave(data, "Dan"));
+    EXPECT_EQ(ReadFileBytes(SlotPath(0)), save);
+    EXPECT_EQ(GetGameLog().GetLines(),
+              std::vector<std::string>{"DATA\\Saves\\save0.sav: holds the save of \"Ann\"; kept"});
+
+    data.profileName = "Ann";
+    GetGameLog().Clear();
+    EXPECT_TRUE(WriteNewPlayerSave(data, "Dan"));
+    EXPECT_FALSE(FileExists(kKept));
+    EXPECT_TRUE(GetGameLog().GetLines().empty());
+    CPGameData loaded;
+    ASSERT_TRUE(LoadSaveFile(loaded, "save0.sav"));
+    EXPECT_EQ(loaded.profileName + "|" + loaded.carKey, "Ann|Dan");
+}
+
+// What a save holds of a race: times that are finite and 0 or more (a
+// sample at 0 s is the start, a best time of 0 none), and ghost samples
+// whose eight fields are all finite, at such a time; a place may be
+// negative.
+TEST(SavedRaceValues, AreFiniteTimesOfZeroOrMoreAndFiniteSamples)
+{
+    const float kInfinity = std::numeric_limits<float>::infinity();
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float seconds;
+        bool saved;
+    } times[] = {{0.0f, true},       {-0.0f, true},      {std::numeric_limits<float>::denorm_min(), true},
+                 {FLT_MAX, true},    {-std::numeric_limits<float>::denorm_min(), false},
+                 {-1.0f, false},     {kInfinity, false}, {-kInfinity, false}, {kNaN, false}};
+    for (const auto& row : times) EXPECT_EQ(IsSavedRaceTime(row.seconds), row.saved) << row.seconds;
+
+    const GhostSample good = {1.0f, -2.0f, -0.5f, 0.1f, -0.2f, 0.3f, 0.9f, 0.25f};
+    EXPECT_TRUE(IsSavedGhostSample(good));
+    for (size_t field = 0; field < 8; ++field) {
+        for (float value : {kNaN, kInfinity, -kInfinity, -1e30f}) {
+            GhostSample sample = good;
+            float fields[8];
+            std::memcpy(fields, &sample, sizeof(fields));
+            fields[field] = value;
+            std::memcpy(&sample, fields, sizeof(fields));
+            const bool saved = std::isfinite(value) && field != 7;
+            EXPECT_EQ(IsSavedGhostSample(sample), saved) << "field " << field << " " << value;
+        }
+    }
+}
+
+// The writer leaves out what no save reads back, and writes the rest of
+// each run as it would without it: the bytes are the hand-made save's. The
+// refused best time of level 5 is written as none, level 3 keeps its one
+// good sample of three, and level 7, whose samples are all refused, is
+// written as a level without a run, its model left out with them.
+TEST_F(SaveGames, LeaveOutTheTimesAndSamplesNoSaveReadsBack)
+{
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const GhostSample kept = {1.0f, 2.0f, -0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.25f};
+    data.profileName = "Ann";
+    data.carKey = "Bob";
+    data.racesPassed = 7;
+    data.points = 300;
+    for (BestTimeRecord& record : data.bestTimes) record.recordValue = 4;
+    BestTimeRecord& third = data.bestTimes[2];
+    third.bestTime = 42.5f;
+    third.recordValue = 9;
+    third.carModel = "Zed";
+    third.ghostSamples = {Sample(kNaN, 2.0f, 3.0f, 0.0f), kept, Sample(1.0f, 2.0f, 3.0f, -0.25f)};
+    data.bestTimes[4].bestTime = -std::numeric_limits<float>::infinity();
+    data.bestTimes[6].carModel = "Old";
+    data.bestTimes[6].ghostSamples = {Sample(1.0f, 2.0f, 3.0f, kNaN)};
+
+    ASSERT_TRUE(WriteSaveFile(data, "save1.sav"));
+    EXPECT_EQ(ReadFileBytes(SlotPath(1)), HandMadeSave("Bob", "Zed"));
+    EXPECT_EQ(GetGameLog().GetLines(),
+              (std::vector<std::string>{
+                  "DATA\\Saves\\save1.sav: best times not finite or below 0, saved as none: 1",
+                  "DATA\\Saves\\save1.sav: ghost samples not finite or timed before the start, left out: 3"}));
 }
 
 TEST(SaveSlotNames, GiveTheSlotOnlyForANumberFrom0To5AfterTheFourthCharacter)
@@ -523,13 +700,14 @@ TEST_F(DamagedSaves, LeaveTheRecordReadIntoAsItWasWhereverTheyAreCut)
     CPDataFile whole(SlotPath(1), false);
     ASSERT_TRUE(SUCCEEDED(whole.Load()));
     SaveRecord record;
-    ASSERT_TRUE(ReadSaveRecord(whole, record));
+    DroppedNames dropped;
+    ASSERT_TRUE(ReadSaveRecord(whole, record, dropped));
     const std::string read = DescribeRecord(record);
     for (size_t size = 0; size < good.size(); ++size) {
         WriteFixture(SlotPath(1), good.substr(0, size));
         CPDataFile cut(SlotPath(1), false);
         ASSERT_TRUE(SUCCEEDED(cut.Load()));
-        EXPECT_FALSE(ReadSaveRecord(cut, record)) << "cut to " << size;
+        EXPECT_FALSE(ReadSaveRecord(cut, record, dropped)) << "cut to " << size;
         EXPECT_EQ(DescribeRecord(record), read) << "cut to " << size;
     }
 }
@@ -637,40 +815,6 @@ TEST_F(DamagedSaves, ChangeNothingWithLengthsOrCountsBeyondTheFile)
         {"model length past the end", lastModel, 100},
     };
     for (const auto& patch : patches) ExpectNothingChangedBy(Patched(good, patch.offset, patch.value), patch.what);
-}
-
-// The car key and a best run's model name description files the level
-// loads: one that could lie outside the game's folders makes the save
-// damaged. A model in a sub-folder stays inside.
-TEST_F(DamagedSaves, ChangeNothingWhenACarNameReachesOutsideTheGamesFolders)
-{
-    const struct {
-        const char* what;
-        const char* carKey;
-        const char* lastModel;
-        bool loads;
-    } cases[] = {
-        {"a car key up the folders", "..\\..\\..\\outside", "Zed", false},
-        {"a car key on a drive", "C:outside", "Zed", false},
-        {"a best run's model up the folders", "Bob", "..\\..\\outside", false},
-        {"a best run's model from the root", "Bob", "\\outside", false},
-        {"a best run's model in a sub-folder", "Bob", "cars\\Zed", true},
-    };
-    for (const auto& c : cases) {
-        CPGameData source;
-        FillProfile(source, "Ann");
-        source.carKey = c.carKey;
-        source.bestTimes[9].carModel = c.lastModel;
-        ASSERT_TRUE(WriteSaveFile(source, "save1.sav"));
-        if (c.loads) {
-            EXPECT_EQ(ListSaves()[1], "Ann") << c.what;
-            EXPECT_TRUE(LoadSaveFile(data, "save1.sav")) << c.what;
-            EXPECT_EQ(data.bestTimes[9].carModel, c.lastModel) << c.what;
-            continue;
-        }
-        EXPECT_EQ(ListSaves()[1], "") << c.what;
-        ExpectNothingChangedBy(ReadFileBytes(SlotPath(1)), c.what);
-    }
 }
 
 // Times the race rules never keep: a best time or a ghost sample that is not

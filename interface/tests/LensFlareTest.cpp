@@ -92,7 +92,13 @@ struct PlacementCase {
 
 class Placement : public LensFlare, public testing::WithParamInterface<PlacementCase> {};
 
-// Elements 100 file pixels square: 240 on the screen, half 120.
+// Elements 100 file pixels square: 240 on the screen, half 120. Places
+// truncate toward zero, also below it (-33 % of 412 is -135, not -136).
+// The largest and smallest percents a file holds, and 4194304, the first
+// whose product with the 512 pixels to the centre passes 32 bits, are placed
+// far off the screen on the source's line, worked out by hand:
+// 2147483647 * 412 / 100 = 8847632625, -2147483648 * 412 / 100 =
+// -8847632629, 4194304 * 512 / 100 = 21474836.
 TEST_P(Placement, StringsElementsThroughTheScreenCentre)
 {
     const PlacementCase& row = GetParam();
@@ -111,7 +117,11 @@ INSTANTIATE_TEST_SUITE_P(Table, Placement,
                                          PlacementCase{200, 100, 50, 804, 598},
                                          PlacementCase{77, 512, 384, 392, 264},
                                          PlacementCase{33, 100, 50, 115, 40},
-                                         PlacementCase{33, 1000, 700, 719, 476}));
+                                         PlacementCase{33, 1000, 700, 719, 476},
+                                         PlacementCase{-33, 100, 50, -155, -180},
+                                         PlacementCase{INT_MAX, 100, 50, 8847632605.0f, 7172595310.0f},
+                                         PlacementCase{INT_MIN, 100, 50, -8847632649.0f, -7172595454.0f},
+                                         PlacementCase{4194304, 0, 0, 21474716, 16106007}));
 
 TEST_F(LensFlare, FadesByTheClockAndKeepsOnlyTheFileColour)
 {

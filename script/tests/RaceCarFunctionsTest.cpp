@@ -299,6 +299,32 @@ TEST_F(RaceCars, TheFollowedCarAmongTheOtherCarsIsOneRacer)
     EXPECT_EQ(Results("return IsLightLeft()"), (std::vector<std::string>{"0"}));
 }
 
+// "The first five others" are the other cars among the first five
+// opponents, not five other cars counted on past the followed car. With the
+// followed car second among the opponents, the fifth opponent (the fourth
+// other car, the only light one not wrecked) is still one of them, and the
+// sixth (the fifth other car, the only dark one) is none: no dark car is
+// left, none is nearest and none is pushed.
+TEST_F(RaceCars, TheFollowedCarEarlyAmongTheOpponentsLeavesTheSixthOpponentOut)
+{
+    Other(kLight, kPoint + D3DXVECTOR3(1, 0, 0), 100.0f);
+    CPPlayer& followed = Followed(kLight, kPoint + D3DXVECTOR3(0, 50, 0));
+    level->opponents.push_back(RefPtr<CPGameObject>(&followed));
+    Other(kLight, kPoint + D3DXVECTOR3(0, 2, 0), 100.0f);
+    Other(kLight, kPoint + D3DXVECTOR3(0, 0, 3), 100.0f);
+    Other(kLight, kPoint + D3DXVECTOR3(0, 0, 40));
+    CPPlayer& sixth = Other(kDark, kPoint + D3DXVECTOR3(3, -4, 0));
+    CPRigidBody& body = Body(sixth);
+    sixth.GetCar()->SetVelocity(D3DXVECTOR4(0.0f, 6.0f, 8.0f, 10.0f));
+    const D3DXVECTOR3 before = body.GetVelocity();
+
+    EXPECT_EQ(Results("return IsLightLeft(), IsDarkLeft()"), (std::vector<std::string>{"1", "0"}));
+    EXPECT_EQ(Results("local x, y, z, car = GetNearestDuskwardPlayer(10, -20, 3) return car == nil"),
+              (std::vector<std::string>{"true"}));
+    Results("CheckIntersection(10, -20, 0, 10)");
+    ExpectVector(body.GetVelocity(), before, "not pushed");
+}
+
 TEST_F(RaceCars, CheckIntersectionWithANaNRadiusOrPointPushesNoCar)
 {
     CPPlayer& car = Followed(kDark, D3DXVECTOR3(10, -20, 0));
