@@ -67,6 +67,7 @@ TEST(ScratchFolder, RemovesEverythingWrittenIntoItAndPutsTheStartFolderBack)
     {
         ScratchFolder scratch;
         ASSERT_TRUE(scratch.IsEntered());
+        ASSERT_EQ(CurrentFolder(), scratch.GetPath()) << "nothing is written into the start folder";
         path = scratch.GetPath();
         for (const char* folder : {"Data", "Data\\Levels", "Data\\Levels\\deep", "Data\\Empty", "DATA\\Saves"}) {
             CreateDirectoryA(folder, nullptr);
@@ -88,11 +89,13 @@ TEST(ScratchFolder, FoldersMadeOneInsideTheOthersRunAreApartAndEachPutsBackTheFo
     {
         ScratchFolder outer;
         ASSERT_TRUE(outer.IsEntered());
+        ASSERT_EQ(CurrentFolder(), outer.GetPath());
         WriteFileBytes("outer.txt", "outer");
         std::string innerPath;
         {
             ScratchFolder inner;
             ASSERT_TRUE(inner.IsEntered());
+            ASSERT_EQ(CurrentFolder(), inner.GetPath());
             innerPath = inner.GetPath();
             EXPECT_NE(innerPath, outer.GetPath());
             EXPECT_EQ(FilesInCurrentFolder(), kEmptyFolder);
