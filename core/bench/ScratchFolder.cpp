@@ -43,10 +43,9 @@ std::string MakeUniqueFolder(const std::string& parent)
     return std::string();
 }
 
-// Removes a folder with all its files and folders, the innermost first. A
-// link to a folder elsewhere is removed as a link: what it points at is not
-// the benchmark's. False when the folder is still there.
-bool RemoveTree(const std::string& folder)
+} // namespace
+
+bool RemoveFolderTree(const std::string& folder)
 {
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
@@ -57,7 +56,7 @@ bool RemoveTree(const std::string& folder)
             const std::string path = folder + "\\" + name;
             const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
             const bool isLink = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-            if (isFolder && !isLink) RemoveTree(path);
+            if (isFolder && !isLink) RemoveFolderTree(path);
             else if (isFolder) RemoveDirectoryA(path.c_str());
             else DeleteFileA(path.c_str());
         } while (FindNextFileA(search, &found));
@@ -65,8 +64,6 @@ bool RemoveTree(const std::string& folder)
     }
     return RemoveDirectoryA(folder.c_str()) != 0;
 }
-
-} // namespace
 
 ScratchFolder::ScratchFolder()
     : m_startFolder(CurrentFolder())
@@ -89,5 +86,5 @@ ScratchFolder::~ScratchFolder()
     // a temporary folder named relative to the start folder is found from
     // there again.
     SetCurrentDirectoryA(m_startFolder.c_str());
-    if (!RemoveTree(m_path)) std::fprintf(stderr, "the scratch folder \"%s\" could not be removed\n", m_path.c_str());
+    if (!RemoveFolderTree(m_path)) std::fprintf(stderr, "the scratch folder \"%s\" could not be removed\n", m_path.c_str());
 }

@@ -29,3 +29,8 @@ private:
     std::string m_path;
     bool m_entered = false;
 };
+
+// Removes a folder with all its files and folders, the innermost first. A
+// link to a folder elsewhere is removed as a link: what it points at is not
+// the caller's to remove. False when the folder is still there.
+bool RemoveFolderTree(const std::string& folder);
