@@ -11,6 +11,7 @@
 #include "Render/PRender.h"
 #include "Render/tests/RecordingDevice.h"
 #include "core/bench/HeapCounter.h"
+#include "core/bench/ScratchFolder.h"
 
 #include <windows.h>
 
@@ -93,12 +94,6 @@ void WriteBenchSky()
     WriteSkySequenceFile(SkyFilePath(kPhaseFile), {phase});
 }
 
-void RemoveBenchSky()
-{
-    std::remove(SkyFilePath(kSkyFile).c_str());
-    std::remove(SkyFilePath(kPhaseFile).c_str());
-}
-
 double TimeSky(CPDynamicSky& sky, size_t& allocations)
 {
     const size_t before = HeapAllocationCount();
@@ -127,6 +122,8 @@ double TimeCopies(std::vector<Vertex48>& from, std::vector<Vertex48>& to)
 
 int main()
 {
+    ScratchFolder scratch;
+    if (!scratch.IsEntered()) return 1;
     RecordingDevice device;
     device.SetCreateResult(D3D_OK);
     device.SetRecording(false);
@@ -158,7 +155,6 @@ int main()
         std::printf("%d updates of a %zu-vertex dome with %d quads: %.3f s; four copies: %.3f s\n",
                     kFrames * kRounds, from.size(), kQuads, skyTime, copyTime);
     }
-    RemoveBenchSky();
     g_VertexDrawer.SetDevice(nullptr);
     g_pRender = nullptr;
 

@@ -6,14 +6,15 @@
 // fresh memory is most of a load, and a baseline of the file read alone
 // would time the mesh's own arrays rather than the loader. Every part's
 // section gives it a vertex effect, so no part is registered as static
-// geometry and no device is needed. Run it from a scratch folder: it
-// writes "Data\Meshes" there and removes its files afterwards.
+// geometry and no device is needed. It writes "Data\Meshes" into a scratch
+// folder of its own, which it removes at the end.
 
 #include "core/PDataFile.h"
 #include "core/PGameObject.h"
 #include "Render/PObjectLoader.h"
 #include "Render/PRenderObject.h"
 #include "Render/tests/MeshFixtures.h"
+#include "core/bench/ScratchFolder.h"
 
 #include <windows.h>
 
@@ -154,6 +155,8 @@ double Fastest(const std::vector<double>& times)
 
 int main()
 {
+    ScratchFolder scratch;
+    if (!scratch.IsEntered()) return 1;
     WriteFiles();
     CPObjectLoader loader;
     std::vector<double> objectTimes, fileTimes, baselineTimes;
@@ -162,8 +165,6 @@ int main()
         baselineTimes.push_back(TimeFileLoadAndArrays());
         objectTimes.push_back(TimeObjectLoad(loader));
     }
-    DeleteFileA(kMeshPath);
-    DeleteFileA(kDescriptionPath);
     if (Fastest(objectTimes) < 0.0 || Fastest(fileTimes) < 0.0 || Fastest(baselineTimes) < 0.0) {
         std::printf("a load failed\n");
         return 1;

@@ -1,10 +1,11 @@
 // Times loading a 64 MiB data file plain and scrambled, to show what
-// unscrambling adds to a load. Run it from a scratch folder: it writes two
-// 64 MiB files there and removes them afterwards.
+// unscrambling adds to a load. It writes two 64 MiB files into a scratch
+// folder of its own, which it removes at the end.
 
 #include "core/DataScrambling.h"
 #include "core/PDataFile.h"
 #include "core/PDataFileWriter.h"
+#include "core/bench/ScratchFolder.h"
 
 #include <algorithm>
 #include <chrono>
@@ -71,6 +72,8 @@ double MiBPerSecond(double seconds)
 
 int main()
 {
+    ScratchFolder scratch;
+    if (!scratch.IsEntered()) return 1;
     const std::vector<unsigned char> contents = MakeContents();
     if (!Save(kPlainPath, false, contents) || !Save(kScrambledPath, true, contents)) {
         std::printf("could not write the files to load\n");
@@ -84,8 +87,6 @@ int main()
         plain.push_back(TimeLoad(kPlainPath, false, contents));
         scrambled.push_back(TimeLoad(kScrambledPath, true, contents));
     }
-    std::remove(kPlainPath);
-    std::remove(kScrambledPath);
     if (*std::min_element(plain.begin(), plain.end()) < 0 ||
         *std::min_element(scrambled.begin(), scrambled.end()) < 0) {
         std::printf("a load failed or gave the wrong bytes\n");

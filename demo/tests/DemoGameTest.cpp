@@ -13,6 +13,7 @@
 #include "core/FrameClock.h"
 #include "core/PDataFile.h"
 #include "core/PackArchiveFile.h"
+#include "core/bench/ScratchFolder.h"
 #include "game/GameDataFiles.h"
 #include "game/PGameData.h"
 
@@ -245,35 +246,18 @@ TEST(DemoGame, PlaysFromTheMenuThroughARaceToTheScoresTheSameEachTime)
     EXPECT_EQ(ReadWholeFile("race\\DATA\\Saves\\save0.sav").size(), save.size());
 }
 
-void RemoveFolder(const std::string& folder)
-{
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::string name = found.cFileName;
-            if (name == "." || name == "..") continue;
-            const std::string path = folder + "\\" + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveFolder(path);
-            else DeleteFileA(path.c_str());
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryA(folder.c_str());
-}
-
 // The demo data packed into "data.pak" as the pack tool packs it, and the
 // "Data" folder removed.
 void PackDemoDataInto(const char* folder)
 {
-    RemoveFolder(std::string(folder) + "\\DATA");
+    RemoveFolderTree(std::string(folder) + "\\DATA");
     WriteDemoDataInto(folder);
     ASSERT_TRUE(SetCurrentDirectoryA(folder));
     PackArchiveWriter archive;
     std::vector<std::string> unreadable;
     const int added = archive.AddFolder("Data", unreadable);
     const HRESULT saved = archive.Save("data.pak");
-    RemoveFolder("Data");
+    RemoveFolderTree("Data");
     SetCurrentDirectoryA("..");
     EXPECT_GT(added, 0);
     EXPECT_TRUE(unreadable.empty());

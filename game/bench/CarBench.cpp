@@ -5,6 +5,7 @@
 
 #include "core/FrameClock.h"
 #include "game/AIManager.h"
+#include "core/bench/ScratchFolder.h"
 #include "game/tests/TrackFixtures.h"
 
 #include <windows.h>
@@ -44,10 +45,11 @@ RefPtr<CPGameObject> AddDrivenCar(CPCarWorld& world, AIManager& drivers, const t
 
 int main()
 {
+    ScratchFolder scratch;
+    if (!scratch.IsEntered()) return 1;
     const track_test::Track track =
         track_test::RingTrack(kTrackRadius, kTrackHalfWidth, kTrackSegments, kTrackLanes);
     RefPtr<CPSpline> route = spline_test::LoadSpline(track.route, kRouteFile);
-    DeleteFileA(kRouteFile);
     if (!route) {
         std::printf("the route did not load\n");
         return 1;

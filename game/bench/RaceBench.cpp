@@ -15,6 +15,7 @@
 #include "core/PCommandManager.h"
 #include "core/PTaskManager.h"
 #include "core/Settings.h"
+#include "core/bench/ScratchFolder.h"
 #include "game/AIManager.h"
 #include "core/ProblemLog.h"
 #include "game/GameLog.h"
@@ -181,6 +182,8 @@ private:
 
 int main()
 {
+    ScratchFolder scratch;
+    if (!scratch.IsEntered()) return 1;
     FrameTimes times;
     {
         Bench bench;

@@ -6,6 +6,7 @@
 // taking turns; the ratios are printed last.
 
 #include "core/PDataFile.h"
+#include "core/bench/ScratchFolder.h"
 #include "game/PGameData.h"
 #include "game/SaveGames.h"
 
@@ -72,6 +73,8 @@ bool WriteWithStdio(const std::vector<unsigned char>& bytes)
 
 int main()
 {
+    ScratchFolder scratch;
+    if (!scratch.IsEntered()) return 1;
     CPGameData source;
     FillProfile(source);
     for (int slot = 0; slot < kSaveSlotCount; ++slot) {
@@ -105,7 +108,6 @@ int main()
             allLoaded = WriteWithStdio(bytes) && allLoaded;
         }));
     }
-    std::remove(kPlainCopy);
     const bool same = loaded.bestTimes[9].ghostSamples.size() == static_cast<size_t>(kSamplesPerRun) &&
                       loaded.bestTimes[9].ghostSamples.back().time == source.bestTimes[9].ghostSamples.back().time;
 

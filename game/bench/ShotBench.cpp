@@ -1,6 +1,6 @@
 // One figure of the shots at run time, run by hand: 2,000 projectiles fly
-// at car height over "level1" (written into the current folder and loaded
-// as the game loads it), among its scenery, its three computer cars and
+// at car height over "level1" (written into a scratch folder of its own and
+// loaded as the game loads it), among its scenery, its three computer cars and
 // the player's car. Each frame the shot runner updates every projectile (a level ray, then
 // the racers, over its step); a plain loop makes the same ray queries for
 // the same rays. Projectiles that hit something are replaced between
@@ -16,6 +16,7 @@
 #include "core/RayQuery.h"
 #include "core/Settings.h"
 #include "core/bench/HeapCounter.h"
+#include "core/bench/ScratchFolder.h"
 #include "game/AIManager.h"
 #include "game/LevelOneData.h"
 #include "game/PGameData.h"
@@ -197,6 +198,8 @@ private:
 
 int main()
 {
+    ScratchFolder scratch;
+    if (!scratch.IsEntered()) return 1;
     FrameDeltaTime = kFrameTime;
     Bench bench;
     if (!bench.LoadLevelOne()) return 1;

@@ -1,11 +1,14 @@
 // Times the game's frame against a bare Clear/Present loop on the same
 // device, with an empty scene and with 1,000 trivial tasks, and the task
 // manager's walk against calling the same tasks from an array. Run it by
-// hand on a display (a virtual one will do).
+// hand on a display (a virtual one will do). It runs in a scratch folder of
+// its own, which holds no "Data", so the scene is empty wherever it is
+// started, and the game's log is written there.
 
 #include "host/EngineHost.h"
 
 #include "core/PTaskManager.h"
+#include "core/bench/ScratchFolder.h"
 
 #include <windows.h>
 #include <objbase.h>
@@ -102,6 +105,8 @@ void PrintRatio(const char* what, double ratio, double limit)
 
 int main()
 {
+    ScratchFolder scratch;
+    if (!scratch.IsEntered()) return 1;
     CoInitialize(nullptr);
     EngineHost host{HostOptions()};
     std::string error;

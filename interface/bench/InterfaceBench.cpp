@@ -1,13 +1,14 @@
 // Times what every hover over a button costs: rebuilding a 200-element
 // screen's mesh and a 64-character text's mesh, each against a memcpy of
-// the same vertex bytes. Run it from a scratch folder: it writes a screen
-// file under "Data\Interface" there.
+// the same vertex bytes. It writes a screen file under "Data\Interface" in
+// a scratch folder of its own.
 
 #include "interface/InterfaceFileWriter.h"
 #include "interface/PFontManager.h"
 #include "interface/PInterface.h"
 
 #include "Render/PRenderObject.h"
+#include "core/bench/ScratchFolder.h"
 
 #include <windows.h>
 
@@ -80,6 +81,8 @@ void WriteScreen()
 
 int main()
 {
+    ScratchFolder scratch;
+    if (!scratch.IsEntered()) return 1;
     WriteScreen();
     CPInterface screen;
     screen.Load(kScreenName, 0);

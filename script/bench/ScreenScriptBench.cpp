@@ -5,8 +5,8 @@
 // frame on both sides. The same script frame calling native functions that
 // do nothing gives the interpreter's own floor: where that floor alone comes
 // near the limit, the limit is the floor and a tenth. Each figure is the
-// fastest of several rounds, the sides taking turns. Run it from a scratch
-// folder: it writes a screen file under "Data\Interface" there.
+// fastest of several rounds, the sides taking turns. It writes a screen
+// file under "Data\Interface" in a scratch folder of its own.
 
 #include "script/GameLog.h"
 #include "script/ScriptArguments.h"
@@ -18,6 +18,7 @@
 #include "Render/PRenderQueue.h"
 #include "core/PCommandManager.h"
 #include "core/PTaskManager.h"
+#include "core/bench/ScratchFolder.h"
 #include "game/PGameData.h"
 #include "interface/InterfaceFileWriter.h"
 #include "interface/PFontManager.h"
@@ -174,6 +175,8 @@ double TimeFrames(CPRenderQueue& queue, Frame frame)
 
 int main()
 {
+    ScratchFolder scratch;
+    if (!scratch.IsEntered()) return 1;
     WriteScreen();
     GameLog log("screen_script_bench.log");
     CPCommandManager bus;

@@ -15,6 +15,7 @@
 #include "core/PDataFileWriter.h"
 #include "core/PGameObject.h"
 #include "core/PTaskManager.h"
+#include "core/bench/ScratchFolder.h"
 
 #include <windows.h>
 
@@ -72,14 +73,6 @@ void WriteReceivers()
     WriteFile("Data\\Scripts\\empty.lua", "return function(self) end\n");
 }
 
-void RemoveReceivers()
-{
-    DeleteFileA(ScriptHost::kReceiverList);
-    DeleteFileA("Data\\Scripts\\empty.lua");
-    RemoveDirectoryA("Data\\Scripts");
-    RemoveDirectoryA("Data");
-}
-
 double TimeReceiverFrames(ScriptHost& scripts)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -118,6 +111,8 @@ void Report(const char* what, double measured, double baseline, double limit)
 
 int main()
 {
+    ScratchFolder scratch;
+    if (!scratch.IsEntered()) return 1;
     GameLog log("script_bench.log");
     CPCommandManager bus;
     CPTaskManager tasks;
@@ -154,7 +149,6 @@ int main()
         Report("50 receiver steps / 50 plain protected calls", steps, plain, kStepLimit);
         tasks.GetTasks().clear();
     }
-    RemoveReceivers();
     g_pCommandManager = nullptr;
     g_pTaskManager = nullptr;
     return 0;

@@ -1,0 +1,90 @@
+#include "core/bench/ScratchFolder.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+namespace {
+
+// A folder's name is the program's process number and a count after this,
+// so programs running at once, and folders one after another in one
+// program, never share a folder.
+const char* const kNamePrefix = "hm-bench-";
+// Names already taken (left by a program that was killed) are passed over;
+// a system that refuses this many names in a row refuses folders altogether.
+const unsigned kMostNamesTried = 1000;
+
+unsigned g_nextNumber = 0;
+
+std::string CurrentFolder()
+{
+    char path[MAX_PATH];
+    const DWORD length = GetCurrentDirectoryA(MAX_PATH, path);
+    return length > 0 && length < MAX_PATH ? std::string(path, length) : std::string();
+}
+
+std::string TemporaryFolder()
+{
+    char path[MAX_PATH];
+    const DWORD length = GetTempPathA(MAX_PATH, path);
+    return length > 0 && length < MAX_PATH ? std::string(path, length) : std::string();
+}
+
+// Makes a folder of a name no folder has under parent (which ends in a
+// separator) and answers its path; empty when none could be made.
+std::string MakeUniqueFolder(const std::string& parent)
+{
+    const std::string stem = parent + kNamePrefix + std::to_string(GetCurrentProcessId()) + "-";
+    for (unsigned tried = 0; tried < kMostNamesTried; ++tried) {
+        const std::string path = stem + std::to_string(g_nextNumber++);
+        if (CreateDirectoryA(path.c_str(), nullptr)) return path;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+    }
+    return std::string();
+}
+
+} // namespace
+
+bool RemoveFolderTree(const std::string& folder)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = found.cFileName;
+            if (name == "." || name == "..") continue;
+            const std::string path = folder + "\\" + name;
+            const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            const bool isLink = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+            if (isFolder && !isLink) RemoveFolderTree(path);
+            else if (isFolder) RemoveDirectoryA(path.c_str());
+            else DeleteFileA(path.c_str());
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    return RemoveDirectoryA(folder.c_str()) != 0;
+}
+
+ScratchFolder::ScratchFolder()
+    : m_startFolder(CurrentFolder())
+{
+    const std::string temporary = TemporaryFolder();
+    const std::string made = m_startFolder.empty() || temporary.empty() ? std::string() : MakeUniqueFolder(temporary);
+    if (made.empty() || !SetCurrentDirectoryA(made.c_str())) {
+        if (!made.empty()) RemoveDirectoryA(made.c_str());
+        std::fprintf(stderr, "no scratch folder could be made and entered under \"%s\"\n", temporary.c_str());
+        return;
+    }
+    m_path = made;
+    m_entered = true;
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    if (!m_entered) return;
+    // A folder that is some program's working folder cannot be removed, and
+    // a temporary folder named relative to the start folder is found from
+    // there again.
+    SetCurrentDirectoryA(m_startFolder.c_str());
+    if (!RemoveFolderTree(m_path)) std::fprintf(stderr, "the scratch folder \"%s\" could not be removed\n", m_path.c_str());
+}
