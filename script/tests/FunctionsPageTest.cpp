@@ -217,9 +217,11 @@ INSTANTIATE_TEST_SUITE_P(
         PageFault{"repeated", "- `GetMoney()`: x\n- `GetMoney()`: y", {{}, {}, {"GetMoney"}, {}, {}}},
         PageFault{"noColon", "- `GetMoney()` \xE2\x86\x92 number, the money.",
                   {{}, {}, {}, {"- `GetMoney()` \xE2\x86\x92 number, the money."}, {}}},
-        PageFault{"nothingAfter", "- `GetMoney()` \xE2\x86\x92 number:",
-                  {{}, {}, {}, {"- `GetMoney()` \xE2\x86\x92 number:"}, {}}},
+        PageFault{"nothingAfter", "- `GetMoney()` \xE2\x86\x92 number: ",
+                  {{}, {}, {}, {"- `GetMoney()` \xE2\x86\x92 number: "}, {}}},
+        PageFault{"noSeparator", "- `GetMoney()` the money: x", {{}, {}, {}, {"- `GetMoney()` the money: x"}, {}}},
         PageFault{"unclosed", "- `GetMoney(: x", {{"GetMoney"}, {}, {}, {"- `GetMoney(: x"}, {}}},
+        PageFault{"unclosedCall", "- `GetMoney(`: x", {{"GetMoney"}, {}, {}, {"- `GetMoney(`: x"}, {}}},
         PageFault{"mixed", "- `GetMoney()`, `SetMoney(amount)`: x",
                   {{}, {}, {"SetMoney"}, {}, {"GetMoney, SetMoney"}}}),
     [](const testing::TestParamInfo<PageFault>& info) { return std::string(info.param.fault); });
