@@ -247,7 +247,8 @@ TEST(DemoGame, PlaysFromTheMenuThroughARaceToTheScoresTheSameEachTime)
 }
 
 // The demo data packed into "data.pak" as the pack tool packs it, and the
-// "Data" folder removed.
+// "Data" folder removed but for its fonts: the game finds fonts by listing
+// the folder, so a packed game ships them there.
 void PackDemoDataInto(const char* folder)
 {
     RemoveFolderTree(std::string(folder) + "\\DATA");
@@ -257,15 +258,19 @@ void PackDemoDataInto(const char* folder)
     std::vector<std::string> unreadable;
     const int added = archive.AddFolder("Data", unreadable);
     const HRESULT saved = archive.Save("data.pak");
+    const bool fontsKept = MoveFileA("Data\\Fonts", "Fonts") != 0;
     RemoveFolderTree("Data");
+    CreateDirectoryA("Data", nullptr);
+    const bool fontsBack = MoveFileA("Fonts", "Data\\Fonts") != 0;
     SetCurrentDirectoryA("..");
+    EXPECT_TRUE(fontsKept && fontsBack);
     EXPECT_GT(added, 0);
     EXPECT_TRUE(unreadable.empty());
     ASSERT_EQ(saved, S_OK);
 }
 
-// The same race from the archive alone: every file the game reads comes
-// from "data.pak", and the game writes its scores and save beside it.
+// The same race from the archive: every file the game reads but the fonts
+// comes from "data.pak", and the game writes its scores and save beside it.
 TEST(DemoGame, PlaysTheRaceFromAPackArchiveAsFromTheDataFolder)
 {
     const char* const kFolder = "race-folder";
