@@ -1,5 +1,6 @@
 #include "DynamicSky/SkyTextFile.h"
 
+#include "DynamicSky/SkyLog.h"
 #include "core/PDataFile.h"
 #include "core/PDataFileWriter.h"
 #include "core/PTextReader.h"
@@ -19,17 +20,6 @@ namespace {
 const char* const kSkyFolder = "Data\\Clouds\\";
 const char* const kValueSeparator = " ";
 
-void DebuggerSink(const std::string& report)
-{
-    OutputDebugStringA((report + "\n").c_str());
-}
-
-SkyLogSink& CurrentSink()
-{
-    static SkyLogSink sink = DebuggerSink;
-    return sink;
-}
-
 // The values of a line: every token after the label.
 std::vector<std::string> LineValues(const std::string& line)
 {
@@ -45,13 +35,6 @@ std::vector<std::string> LineValues(const std::string& line)
 }
 
 } // namespace
-
-SkyLogSink SetSkyLogSink(SkyLogSink sink)
-{
-    SkyLogSink previous = CurrentSink();
-    CurrentSink() = sink ? sink : SkyLogSink(DebuggerSink);
-    return previous;
-}
 
 std::string SkyFilePath(const std::string& name)
 {
@@ -91,7 +74,7 @@ void SkyTextFile::Refuse(const std::string& fault)
 {
     if (m_failed) return;
     m_failed = true;
-    CurrentSink()(m_path + "(" + std::to_string(CurrentLineNumber()) + "): " + fault);
+    GetSkyLog().Report("%s(%d): %s", m_path.c_str(), CurrentLineNumber(), fault.c_str());
 }
 
 const std::vector<std::string>* SkyTextFile::NextValues(size_t wanted)

@@ -3,17 +3,9 @@
 #include <d3dx9math.h>
 
 #include <cstddef>
-#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
-
-// Where the sky's file readers report a malformed file: one line naming the
-// file, the line and the fault. The program's sink drops the report into
-// the debugger output; tests install their own.
-using SkyLogSink = std::function<void(const std::string& report)>;
-// Installs sink (an empty one puts the program's back) and answers the old.
-SkyLogSink SetSkyLogSink(SkyLogSink sink);
 
 // The folder of every sky file: "Data" joined with "\Clouds\".
 std::string SkyFilePath(const std::string& name);
@@ -24,8 +16,8 @@ std::string SkyFilePath(const std::string& name);
 // the values after it. Numbers read as atoi and atof read them.
 //
 // The first fault (a missing line or value, a real value that is no finite
-// float, a count or value that the caller refuses) is reported once and ends
-// the walk: every later read
+// float, a count or value that the caller refuses) is reported once, in the
+// sky's log (SkyLog), and ends the walk: every later read
 // answers zero or an empty name, so a reader can read a whole block and
 // test once.
 class SkyTextFile {

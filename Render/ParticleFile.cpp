@@ -1,6 +1,7 @@
 #include "Render/ParticleFile.h"
 
 #include "Render/PParticleManager.h"
+#include "Render/RenderLog.h"
 #include "core/DataLines.h"
 #include "core/PDataFile.h"
 #include "core/PDataFileWriter.h"
@@ -167,7 +168,7 @@ std::vector<NamedEmitter> LoadParticleDefinitions(CPParticleManager& manager)
     std::vector<NamedEmitter> emitters;
     std::string error;
     if (!ReadParticleFile(kParticleFile, emitters, error)) {
-        if (!error.empty()) OutputDebugStringA((error + "\n").c_str());
+        if (!error.empty()) GetRenderLog().Report("%s", error.c_str());
         return emitters;
     }
     for (const NamedEmitter& emitter : emitters) manager.AddEmitterDefinition(emitter.name, emitter.definition);

@@ -34,6 +34,6 @@ bool ReadParticleFile(const std::string& path, std::vector<NamedEmitter>& emitte
 HRESULT WriteParticleFile(const std::string& path, const std::vector<NamedEmitter>& emitters);
 
 // Enters the definitions of "Data\Particles.txt" in the manager and answers
-// them. A file that is there but malformed is reported in one line to the
-// debugger's output and enters nothing; a missing file is no fault.
+// them. A file that is there but malformed is reported in one line of the
+// renderer's log and enters nothing; a missing file is no fault.
 std::vector<NamedEmitter> LoadParticleDefinitions(CPParticleManager& manager);

@@ -3,16 +3,68 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
 const size_t kKeptLines = 64;
 const size_t kLineLength = 512;
 
+// The sink all problem logs share, and what was reported while there was
+// none: the game's log opens only once the window and the devices exist,
+// and a damaged "config.cfg" is read before that.
+struct SharedSink {
+    ProblemLog::Sink sink;
+    std::vector<std::string> held;
+    size_t notKept = 0;
+};
+
+SharedSink& Shared()
+{
+    static SharedSink shared;
+    return shared;
+}
+
+void Hold(SharedSink& shared, const std::string& line)
+{
+    if (shared.held.size() < ProblemLog::kHeldLines) {
+        shared.held.push_back(line);
+    } else {
+        ++shared.notKept;
+    }
+}
+
+void HandHeldLinesOver(SharedSink& shared)
+{
+    std::vector<std::string> held;
+    held.swap(shared.held);
+    const size_t notKept = shared.notKept;
+    shared.notKept = 0;
+    for (const std::string& line : held) shared.sink(line);
+    if (notKept > 0) {
+        shared.sink("log: " + std::to_string(notKept) + " more lines were reported before this log opened; not kept");
+    }
+}
+
 } // namespace
 
 ProblemLog::ProblemLog(const char* subsystem) : m_subsystem(subsystem)
 {
+}
+
+ProblemLog::Sink ProblemLog::SetSink(Sink sink)
+{
+    SharedSink& shared = Shared();
+    Sink previous = std::move(shared.sink);
+    shared.sink = std::move(sink);
+    if (shared.sink) HandHeldLinesOver(shared);
+    return previous;
+}
+
+void ProblemLog::DropHeldLines()
+{
+    Shared().held.clear();
+    Shared().notKept = 0;
 }
 
 void ProblemLog::Report(const char* format, ...)
@@ -31,5 +83,10 @@ void ProblemLog::ReportArguments(const char* format, va_list arguments)
     m_lines.push_back(line);
     const std::string told = m_subsystem + ": " + line;
     OutputDebugStringA((told + "\n").c_str());
-    if (m_echo) m_echo(told);
+    SharedSink& shared = Shared();
+    if (shared.sink) {
+        shared.sink(told);
+    } else {
+        Hold(shared, told);
+    }
 }

@@ -1,25 +1,35 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 // Where a subsystem's readers report what they found wrong in a file. Each
-// report is one line, kept in memory (the newest few) and handed to the
-// debugger's output with the subsystem's name before it; nothing stops on it.
+// report is one line, kept in memory (the newest few) and handed, with the
+// subsystem's name before it, to the debugger's output and to the one sink
+// that every problem log shares; nothing stops on it.
 class ProblemLog {
 public:
-    // Takes each reported line, the subsystem's name before it, as the
-    // debugger's output does.
-    typedef std::function<void(const std::string& line)> Echo;
+    // Takes each reported line, the subsystem's name before it.
+    typedef std::function<void(const std::string& line)> Sink;
+
+    // The sink holds the first this many lines reported while none is set;
+    // of the rest it counts only how many there were.
+    static const size_t kHeldLines = 256;
 
     explicit ProblemLog(const char* subsystem);
 
-    // While an echo is set, it gets every line too: the game hands the
-    // game's log file one. An empty echo ends that.
-    void SetEcho(Echo echo) { m_echo = std::move(echo); }
+    // Sets the sink of every problem log: the game sets its log file's
+    // writer once the file is open, so that a player or modder sees every
+    // subsystem's lines there. Lines reported while no sink is set are held
+    // and handed to the next sink set, oldest first, with one line telling
+    // how many more were not kept. An empty sink holds lines again. Answers
+    // the sink set before.
+    static Sink SetSink(Sink sink);
+    // Forgets the held lines and the count of those not kept.
+    static void DropHeldLines();
 
     void Report(const char* format, ...);
     void ReportArguments(const char* format, va_list arguments);
@@ -31,5 +41,4 @@ public:
 private:
     std::string m_subsystem;
     std::vector<std::string> m_lines;
-    Echo m_echo;
 };

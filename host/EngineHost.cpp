@@ -24,7 +24,6 @@
 #include "Render/ParticleFile.h"
 #include "Render/PRender.h"
 #include "Render/PTexture.h"
-#include "Render/RenderLog.h"
 #include "Sound/PMusic.h"
 #include "Sound/PSoundCache.h"
 #include "Sound/PSoundManager.h"
@@ -38,7 +37,6 @@
 #include "core/Settings.h"
 #include "core/ShuttingDown.h"
 #include "game/AIManager.h"
-#include "game/GameLog.h"
 #include "game/PActionsManager.h"
 #include "game/PGameData.h"
 #include "game/PLevel.h"
@@ -142,6 +140,9 @@ void EngineHost::Publish(T*& global, T* object)
 bool EngineHost::Start(HINSTANCE instance, std::string& error)
 {
     m_started = true;
+    // The game log tells of this run only: what an earlier run in the same
+    // process left unwritten is not of it.
+    ProblemLog::DropHeldLines();
     m_settings.reset(new CPSettings());
     OnShutdown([this] { m_settings.reset(); });
     m_settings->Load(kConfigFile);
@@ -356,22 +357,21 @@ void EngineHost::ShowOpeningScene()
     g_pTaskManager->AddTask(m_openingScene->GetUpdater());
 }
 
-// The game log starts empty, before the opening scene loads anything. What
-// the game's rules report (a save that could not be written, say) and what
-// the renderer reports (a description naming a file outside the game's
-// folders) go to the game log too, where a player or modder looks.
+// The game log starts empty, before the opening scene loads anything. Every
+// subsystem's problem lines go to it from then on (a save that could not be
+// written, a description naming a file outside the game's folders, a screen
+// file's damaged number), where a player or modder looks; those reported
+// before it opened (a screen size out of range in "config.cfg", a damaged
+// particle file) come first, in the order they were reported.
 void EngineHost::OpenGameLog()
 {
     m_gameLog.reset(new GameLog());
-    for (ProblemLog* log : {&GetGameLog(), &GetRenderLog()}) {
-        log->SetEcho([this](const std::string& line) { m_gameLog->WriteLine(line); });
-    }
+    m_gameLog->Clear();
+    ProblemLog::SetSink([this](const std::string& line) { m_gameLog->WriteLine(line); });
     OnShutdown([this] {
-        GetGameLog().SetEcho(nullptr);
-        GetRenderLog().SetEcho(nullptr);
+        ProblemLog::SetSink(nullptr);
         m_gameLog.reset();
     });
-    m_gameLog->Clear();
 }
 
 // The game's data files, then the scripts.

@@ -1,6 +1,7 @@
 #include "DynamicSky/CloudGroupFile.h"
 #include "DynamicSky/CloudSetFile.h"
 #include "DynamicSky/PDynamicSky.h"
+#include "DynamicSky/SkyLog.h"
 #include "DynamicSky/SkySequenceFile.h"
 #include "DynamicSky/tests/SkyTestSupport.h"
 
@@ -314,7 +315,7 @@ TEST_F(SkyFileTest, ASequenceOfMoreThan32768PhasesIsRefusedWithItsCount)
 {
     const std::string path = SkyFilePath("long.txt");
     for (int count : {32768, 32769}) {
-        reports.clear();
+        GetSkyLog().Clear();
         WriteFile(path, "entries " + std::to_string(count) + "\n");
         std::vector<SkySequenceEntry> entries;
         EXPECT_FALSE(ReadSkySequenceFile(path, entries));

@@ -1,5 +1,6 @@
 #include "DynamicSky/tests/SkyTestSupport.h"
 
+#include "DynamicSky/SkyLog.h"
 #include "DynamicSky/VertexObject.h"
 
 #include <windows.h>
@@ -41,20 +42,19 @@ HRESULT PassEffectFactory::CreateEffect(IDirect3DDevice9*, const void* data, UIN
     return D3D_OK;
 }
 
-SkyTest::SkyTest() : m_previousRender(g_pRender), m_previousFactory(SetEffectFactory(&effects))
+SkyTest::SkyTest()
+    : reports(GetSkyLog().GetLines()), m_previousRender(g_pRender), m_previousFactory(SetEffectFactory(&effects))
 {
+    GetSkyLog().Clear();
     for (const char* folder : kFolders) CreateDirectoryA(folder, nullptr);
     device.SetCreateResult(D3D_OK);
     render.SetDevice(device.Get());
     g_pRender = &render;
     g_VertexDrawer.SetDevice(device.Get());
-    m_previousSink =
-        SetSkyLogSink([this](const std::string& report) { reports.push_back(report); });
 }
 
 SkyTest::~SkyTest()
 {
-    SetSkyLogSink(m_previousSink);
     g_VertexDrawer.SetDevice(nullptr);
     g_pRender = m_previousRender;
     SetEffectFactory(m_previousFactory);

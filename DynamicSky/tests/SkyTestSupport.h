@@ -51,13 +51,13 @@ protected:
     RecordingDevice device;
     CPRender render;
     PassEffectFactory effects;
-    std::vector<std::string> reports;
+    // The lines of the sky's log since the test began.
+    const std::vector<std::string>& reports;
 
 private:
     std::vector<std::string> m_writtenFiles;
     CPRender* m_previousRender;
     EffectFactory* m_previousFactory;
-    SkyLogSink m_previousSink;
 };
 
 // The whole file's bytes, or nothing.

@@ -81,6 +81,21 @@ TEST(DemoGame, ShowsTheOpeningSceneWithSkyAndBox)
     EXPECT_EQ(ReadText(std::string(kFolder) + "\\game.log"), "");
 }
 
+// The settings are read before the game log opens; a screen size out of
+// range there is told in it all the same, and the demo's data adds nothing.
+TEST(DemoGame, TellsTheGameLogOfAScreenSizeOutOfRangeInItsSettings)
+{
+    const char* const kFolder = "small-screen";
+    WriteDemoDataInto(kFolder);
+    DropScripts(kFolder);
+    std::ofstream(std::string(kFolder) + "\\config.cfg", std::ios::binary) << "screenWidth = 5\r\n";
+    GameProgram game("--frames 3 --fixed-dt 0.02", kFolder);
+    ASSERT_TRUE(game.Started());
+    EXPECT_EQ(game.ExitCode(), 0u);
+    EXPECT_EQ(ReadText(std::string(kFolder) + "\\game.log"),
+              "Hollowmere: screen size 5 x 480 is outside 320..16384, using 640 x 480\n");
+}
+
 // The rest of the run goes on; the run's exit code tells of the error.
 TEST(DemoGame, EndsAFramesRunThatSawAScriptErrorWithThree)
 {

@@ -1,6 +1,7 @@
 #include "host/EngineHost.h"
 #include "host/HostLog.h"
 #include "host/ScreenSize.h"
+#include "host/tests/GameProgramRun.h"
 
 #include "core/FrameClock.h"
 #include "core/Settings.h"
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -82,6 +84,34 @@ TEST(EngineHostStart, LogsOneLineWhenTheDataFolderIsMissing)
         SetCurrentDirectoryA("..");
         EXPECT_EQ(HostLogLinesWith("\"Data\""), withData ? 0 : 1) << folder;
     }
+}
+
+// What start-up reports before the game log opens (a screen size out of
+// range, a damaged particle file) is written to the log once it opens,
+// after it is emptied, in the order reported; a line that an earlier run in
+// the process left unwritten is not.
+TEST(EngineHostStart, WritesWhatStartUpReportedBeforeTheLogOpenedIntoIt)
+{
+    const std::string folder = "held-lines";
+    for (const char* sub : {"", "\\Data"}) CreateDirectoryA((folder + sub).c_str(), nullptr);
+    std::ofstream(folder + "\\config.cfg", std::ios::binary) << "screenWidth = 5\r\n";
+    std::ofstream(folder + "\\Data\\Particles.txt", std::ios::binary) << "emitter 1\n";
+    std::ofstream(folder + "\\game.log", std::ios::binary) << "the run before\n";
+    ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str()));
+    LogHostLine("left unwritten by an earlier run");
+    {
+        EngineHost host{HostOptions()};
+        std::string error;
+        EXPECT_TRUE(host.Start(GetModuleHandleA(nullptr), error)) << error;
+        host.Shutdown();
+    }
+    SetCurrentDirectoryA("..");
+    const std::vector<char> log = ReadWholeFile(folder + "\\game.log");
+    EXPECT_EQ(std::string(log.begin(), log.end()),
+              "Hollowmere: screen size 5 x 480 is outside 320..16384, using 640 x 480\n"
+              "render: Data\\Particles.txt: no \"emitters <count>\" header\n");
+    g_screenWidth = 640;
+    g_screenHeight = 480;
 }
 
 } // namespace

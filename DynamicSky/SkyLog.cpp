@@ -1,0 +1,7 @@
+#include "DynamicSky/SkyLog.h"
+
+ProblemLog& GetSkyLog()
+{
+    static ProblemLog log("sky");
+    return log;
+}
