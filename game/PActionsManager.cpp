@@ -3,7 +3,9 @@
 #include "core/DataLines.h"
 #include "core/PDataFile.h"
 #include "core/PDataFileWriter.h"
+#include "core/ProblemLog.h"
 #include "core/PTextReader.h"
+#include "game/GameLog.h"
 #include "game/KeyNames.h"
 #include "game/TextFields.h"
 
@@ -51,7 +53,20 @@ int64_t KeyNumber(const std::string& key)
     return IsOverlongWholeNumber(key) ? kBeyondEverySlot : 0;
 }
 
-void BindLine(CPActionsManager& manager, const std::vector<std::string>& fields)
+// A key name the game does not know binds the action to no key: it takes
+// the slot of code 0, which no key has. The line is reported, with its file
+// and number, and written back as it was read.
+uint8_t KeyCodeOfLine(const std::string& key, const std::string& action, const std::string& path, int lineNumber)
+{
+    const int found = FindKeyCode(key);
+    if (found >= 0) return static_cast<uint8_t>(found);
+    GetGameLog().Report("%s line %d: \"%s\" is not a key name; \"%s\" is bound to no key", path.c_str(), lineNumber,
+                        key.c_str(), action.c_str());
+    return 0;
+}
+
+void BindLine(CPActionsManager& manager, const std::vector<std::string>& fields, const std::string& path,
+              int lineNumber)
 {
     const std::string& action = fields[0];
     const std::string& caption = fields[1];
@@ -64,15 +79,14 @@ void BindLine(CPActionsManager& manager, const std::vector<std::string>& fields)
         }
         manager.actions[action] = ActionBinding(code, key, caption, true);
     } else {
-        const int found = FindKeyCode(key);
-        const uint8_t code = static_cast<uint8_t>(found < 0 ? 0 : found);
+        const uint8_t code = KeyCodeOfLine(key, action, path, lineNumber);
         manager.keySlots[code] = ActionBinding(code, key, action, false);
         manager.actions[action] = ActionBinding(code, key, caption, false);
     }
     manager.actionNames.push_back(action);
 }
 
-void ReadBindings(CPActionsManager& manager, CPTextReader& reader)
+void ReadBindings(CPActionsManager& manager, CPTextReader& reader, const std::string& path)
 {
     for (ActionBinding& slot : manager.keySlots) slot = ActionBinding();
     manager.actions.clear();
@@ -80,7 +94,7 @@ void ReadBindings(CPActionsManager& manager, CPTextReader& reader)
     std::string line;
     while (reader.ReadLine(line)) {
         const std::vector<std::string> fields = SplitFields(line, kFieldSeparator, kLineFields, true);
-        if (!fields[0].empty()) BindLine(manager, fields);
+        if (!fields[0].empty()) BindLine(manager, fields, path, reader.GetLineNumber());
     }
 }
 
@@ -129,7 +143,7 @@ int LoadActionsFile(const std::string& path)
     const HRESULT loaded = file.Load();
     if (FAILED(loaded)) return loaded;
     CPTextReader reader(file.GetData(), file.GetDataSize());
-    ReadBindings(*manager, reader);
+    ReadBindings(*manager, reader, path);
     return 0;
 }
 

@@ -1,6 +1,8 @@
 #include "game/PActionsManager.h"
 
+#include "core/ProblemLog.h"
 #include "core/tests/FileTestSupport.h"
+#include "game/GameLog.h"
 #include "game/KeyNames.h"
 #include "game/tests/GameFileFixtures.h"
 
@@ -183,6 +185,51 @@ TEST_F(ActionsFile, ReadsDamagedLinesWithoutLosingBindings)
         for (int code = 0; code < CPActionsManager::kCodeSlots; ++code) {
             EXPECT_EQ(manager.codeSlots[code].bound, code == c.codeSlot) << c.what << " code " << code;
         }
+    }
+}
+
+// The line is told with its file and number; the other lines bind as they
+// say, and the unknown name is written back as it was read.
+TEST_F(ActionsFile, AKeyNameTheGameDoesNotKnowIsToldInTheGameLogWithItsLine)
+{
+    const char* const kFile = "modded.cfg";
+    const std::string bytes = "// a modder's bindings\r\n"
+                              "fire;Fire;LCtrl;false\r\n"
+                              "nitro;Nitro;Bogus;false\r\n"
+                              "look;Look;3;true\r\n";
+    WriteFileBytes(kFile, bytes);
+    GetGameLog().Clear();
+    ASSERT_EQ(LoadActionsFile(kFile), 0);
+    DeleteFileA(kFile);
+    EXPECT_EQ(GetGameLog().GetLines(),
+              std::vector<std::string>{"modded.cfg line 3: \"Bogus\" is not a key name; \"nitro\" is bound to no key"});
+    EXPECT_EQ(manager.keySlots[29].text, "fire");
+    EXPECT_EQ(manager.codeSlots[3].text, "look");
+    for (int code = 1; code < CPActionsManager::kKeySlots; ++code) {
+        EXPECT_NE(manager.keySlots[code].text, "nitro") << code;
+    }
+    ASSERT_TRUE(SaveActionsFile());
+    EXPECT_EQ(ReadFileBytes(kActions), bytes.substr(bytes.find("fire")));
+}
+
+// Names are matched exactly; "undefined key", which a key taken away
+// leaves, is a name the game knows, and a "true" line names no key.
+TEST_F(ActionsFile, OnlyKeyNamesOutsideTheTableAreTold)
+{
+    const struct {
+        const char* line;
+        bool told;
+    } cases[] = {
+        {"a;A;Space;false", false}, {"a;A;undefined key;false", false}, {"a;A;7;true", false},
+        {"a;A;space;false", true},  {"a;A;Space ;false", false},        {"a;A;;false", true},
+        {"a;A;Bogus;true", false},
+    };
+    for (const auto& c : cases) {
+        manager = CPActionsManager();
+        GetGameLog().Clear();
+        WriteFileBytes(kActions, std::string(c.line) + "\r\n");
+        ASSERT_EQ(LoadActionsFile(kActions), 0);
+        EXPECT_EQ(GetGameLog().GetLines().size(), c.told ? 1u : 0u) << c.line;
     }
 }
 
