@@ -11,6 +11,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 CPActionsManager* g_pActionsManager = nullptr;
 
 CPActionsManager* GetActionsManager()
@@ -71,19 +73,22 @@ void BindLine(CPActionsManager& manager, const std::vector<std::string>& fields,
     const std::string& action = fields[0];
     const std::string& caption = fields[1];
     const std::string& key = fields[2];
+    ActionBinding binding;
     if (fields[3] == kByCode) {
         const int64_t number = KeyNumber(key);
         const uint8_t code = static_cast<uint8_t>(number);
         if (HasCodeSlot(number)) {
             manager.codeSlots[number] = ActionBinding(code, "", action, true);
         }
-        manager.actions[action] = ActionBinding(code, key, caption, true);
+        binding = ActionBinding(code, key, caption, true);
     } else {
         const uint8_t code = KeyCodeOfLine(key, action, path, lineNumber);
         manager.keySlots[code] = ActionBinding(code, key, action, false);
-        manager.actions[action] = ActionBinding(code, key, caption, false);
+        binding = ActionBinding(code, key, caption, false);
     }
+    manager.actions[action] = binding;
     manager.actionNames.push_back(action);
+    manager.lineBindings.push_back(binding);
 }
 
 void ReadBindings(CPActionsManager& manager, CPTextReader& reader, const std::string& path)
@@ -91,6 +96,7 @@ void ReadBindings(CPActionsManager& manager, CPTextReader& reader, const std::st
     for (ActionBinding& slot : manager.keySlots) slot = ActionBinding();
     manager.actions.clear();
     manager.actionNames.clear();
+    manager.lineBindings.clear();
     std::string line;
     while (reader.ReadLine(line)) {
         const std::vector<std::string> fields = SplitFields(line, kFieldSeparator, kLineFields, true);
@@ -114,6 +120,26 @@ std::string BindingLine(const std::string& action, const ActionBinding& binding)
            kLineEnd;
 }
 
+// The lines read: actionNames and lineBindings grow together, and a list
+// that a caller changed by hand is read no further than the other one.
+size_t LineCount(const CPActionsManager& manager)
+{
+    return std::min(manager.actionNames.size(), manager.lineBindings.size());
+}
+
+// A binding that holds the key loses it, keeping its caption or action.
+void TakeKeyAway(ActionBinding& binding, const std::string& keyName)
+{
+    if (binding.key == keyName) binding = ActionBinding(0, kUnboundKey, binding.text, false);
+}
+
+// Whether the binding is by name or by number stays as it was.
+void MoveToKey(ActionBinding& binding, const std::string& keyName, int code)
+{
+    binding.key = keyName;
+    binding.code = static_cast<uint8_t>(code);
+}
+
 } // namespace
 
 CPActionsManager::CPActionsManager()
@@ -123,16 +149,16 @@ CPActionsManager::CPActionsManager()
 
 void CPActionsManager::SetAction(const std::string& actionName, const std::string& keyName)
 {
-    for (auto& entry : actions) {
-        ActionBinding& binding = entry.second;
-        if (binding.key == keyName) binding = ActionBinding(0, kUnboundKey, binding.text, false);
-    }
+    for (auto& entry : actions) TakeKeyAway(entry.second, keyName);
+    for (ActionBinding& binding : lineBindings) TakeKeyAway(binding, keyName);
     auto action = actions.find(actionName);
     if (action == actions.end()) return;
     const int code = FindKeyCode(keyName);
     if (code < 0) return;
-    action->second.key = keyName;
-    action->second.code = static_cast<uint8_t>(code);
+    MoveToKey(action->second, keyName, code);
+    for (size_t line = 0; line < LineCount(*this); ++line) {
+        if (actionNames[line] == actionName) MoveToKey(lineBindings[line], keyName, code);
+    }
 }
 
 int LoadActionsFile(const std::string& path)
@@ -152,7 +178,9 @@ bool SaveActionsFile()
     CPActionsManager* manager = GetActionsManager();
     if (!manager) return false;
     std::string text;
-    for (const std::string& name : manager->actionNames) text += BindingLine(name, manager->actions[name]);
+    for (size_t line = 0; line < LineCount(*manager); ++line) {
+        text += BindingLine(manager->actionNames[line], manager->lineBindings[line]);
+    }
     CPDataFileWriter writer(kActionsPath, false);
     writer.Write(text.data(), text.size());
     return SUCCEEDED(writer.Save());

@@ -37,9 +37,10 @@ public:
 
     CPActionsManager();
 
-    // Moves an action to the named key, taking the key from every action
-    // that holds it. The key and code slots follow only once the bindings
-    // are written and read back.
+    // Moves an action to the named key, every line of it when it is listed
+    // more than once, taking the key from every action and line that holds
+    // it. The key and code slots follow only once the bindings are written
+    // and read back.
     void SetAction(const std::string& actionName, const std::string& keyName);
 
     float mouseX;
@@ -49,6 +50,11 @@ public:
     std::unordered_map<std::string, ActionBinding> actions;
     // Action names in the order they were read; a repeated one is repeated.
     std::vector<std::string> actionNames;
+    // The binding each line made, one for each entry of actionNames (the
+    // caption in its text, as in actions): what is written back, so that an
+    // action listed twice keeps both its keys after the next reading, while
+    // actions holds what its last line made it.
+    std::vector<ActionBinding> lineBindings;
     bool actionsEnabled;
     bool assignKeyMode;
     // The keys held now, by key code, as the host's key messages report

@@ -274,12 +274,94 @@ TEST_F(ActionsFile, AnOutOfRangeNumberStaysInertAfterSaveAndReload)
         << "a rebound key is written by its code";
 }
 
-TEST_F(ActionsFile, AnActionNamedTwiceIsWrittenTwiceWithItsLastBinding)
+// Each line is written back with the binding it made, so that both keys
+// still do the action after the next reading; by name the action is what
+// its last line made it.
+TEST_F(ActionsFile, AnActionNamedTwiceIsWrittenBackLineByLine)
 {
     EXPECT_EQ(LoadAndSave("fire;Fire;LCtrl;false\r\nfire;Shoot;Space;false\r\n"),
-              "fire;Shoot;Space;false\r\nfire;Shoot;Space;false\r\n");
+              "fire;Fire;LCtrl;false\r\nfire;Shoot;Space;false\r\n");
     EXPECT_EQ(manager.keySlots[29].text, "fire");
     EXPECT_EQ(manager.keySlots[57].text, "fire");
+    EXPECT_EQ(manager.actions["fire"].key, "Space");
+    EXPECT_EQ(manager.actions["fire"].text, "Shoot");
+    EXPECT_EQ(manager.actionNames, (std::vector<std::string>{"fire", "fire"}));
+}
+
+// Every slot a reading fills, as text to compare.
+std::vector<std::string> FilledSlots(const CPActionsManager& manager)
+{
+    std::vector<std::string> filled;
+    const auto describe = [&](const char* kind, int index, const ActionBinding& slot) {
+        if (!slot.bound) return;
+        filled.push_back(std::string(kind) + " " + std::to_string(index) + ": " + slot.text + " " +
+                         std::to_string(slot.code) + " \"" + slot.key + "\" " + (slot.byCode ? "true" : "false"));
+    };
+    for (int code = 0; code < CPActionsManager::kKeySlots; ++code) describe("key", code, manager.keySlots[code]);
+    for (int code = 0; code < CPActionsManager::kCodeSlots; ++code) describe("code", code, manager.codeSlots[code]);
+    return filled;
+}
+
+// A file read, written and read again on the next start fills the same
+// slots, whatever an action repeats.
+TEST_F(ActionsFile, WhatIsWrittenReadsBackAsTheSameBindings)
+{
+    const struct {
+        const char* what;
+        const char* file;
+        const char* lastKey;
+        size_t slots;
+    } cases[] = {
+        {"by name", "a;A;Up;false\r\na;A;Down;false\r\n", "Down", 2},
+        {"by number", "a;A;3;true\r\na;A;5;true\r\n", "5", 2},
+        {"by name, then by number", "a;A;Up;false\r\na;A;7;true\r\n", "7", 2},
+        {"by number, then by name, another action between",
+         "a;A;7;true\r\nb;B;Left;false\r\na;A;Up;false\r\n", "Up", 3},
+        {"each line its caption", "a;Turn;Up;false\r\na;Steer;Down;false\r\n", "Down", 2},
+        {"one key on two actions", "a;A;Up;false\r\nb;B;Up;false\r\na;A;Down;false\r\n", "Down", 2},
+    };
+    for (const auto& c : cases) {
+        manager = CPActionsManager();
+        WriteFileBytes(kActions, c.file);
+        ASSERT_EQ(LoadActionsFile(kActions), 0) << c.what;
+        const std::vector<std::string> read = FilledSlots(manager);
+        EXPECT_EQ(read.size(), c.slots) << c.what;
+        EXPECT_EQ(manager.actions["a"].key, c.lastKey) << c.what;
+        ASSERT_TRUE(SaveActionsFile());
+        EXPECT_EQ(ReadFileBytes(kActions), c.file) << c.what;
+        manager = CPActionsManager();
+        ASSERT_EQ(LoadActionsFile(kActions), 0) << c.what;
+        EXPECT_EQ(FilledSlots(manager), read) << c.what;
+    }
+}
+
+// Rebinding an action listed twice moves every line of it to the key; the
+// key leaves every line that held it, whatever action's last binding is.
+TEST_F(ActionsFile, SetActionRebindsEveryLineOfAnActionListedTwice)
+{
+    const char* const kTwice = "a;A;Up;false\r\nb;B;Left;false\r\na;A;7;true\r\n";
+    struct Case {
+        const char* action;
+        const char* key;
+        const char* saved;
+        int keySlot;
+        const char* holder;
+    };
+    const Case cases[] = {
+        {"a", "Left", "a;A;Left;false\r\nb;B;undefined key;false\r\na;A;203;true\r\n", 203, "a"},
+        {"b", "Up", "a;A;undefined key;false\r\nb;B;Up;false\r\na;A;7;true\r\n", 200, "b"},
+        {"a", "Nope", kTwice, 200, "a"},
+    };
+    for (const Case& c : cases) {
+        manager = CPActionsManager();
+        WriteFileBytes(kActions, kTwice);
+        ASSERT_EQ(LoadActionsFile(kActions), 0);
+        manager.SetAction(c.action, c.key);
+        ASSERT_TRUE(SaveActionsFile());
+        EXPECT_EQ(ReadFileBytes(kActions), c.saved) << c.action << " to " << c.key;
+        ASSERT_EQ(LoadActionsFile(kActions), 0);
+        EXPECT_EQ(manager.keySlots[c.keySlot].text, c.holder) << c.action << " to " << c.key;
+    }
 }
 
 TEST_F(ActionsFile, SetActionMovesAKeyFromActionToAction)
