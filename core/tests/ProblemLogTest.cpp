@@ -44,16 +44,18 @@ TEST(ProblemLog, HandsTheLinesHeldWithoutASinkToTheNextOneInOrder)
         << "each log keeps its own lines, without its name, sink or none";
 }
 
+// The count of lines not kept, too, is told once.
 TEST(ProblemLog, HandsEachHeldLineOverOnce)
 {
     ProblemLog sky("sky");
     ProblemLog::DropHeldLines();
-    sky.Report("held");
+    for (size_t line = 0; line <= ProblemLog::kHeldLines; ++line) sky.Report("held");
     ToldLines first, second;
     ProblemLog::SetSink(first.Sink());
     ProblemLog::SetSink(second.Sink());
     ProblemLog::SetSink(nullptr);
-    EXPECT_EQ(first.lines, (std::vector<std::string>{"sky: held"}));
+    EXPECT_EQ(first.lines.size(), ProblemLog::kHeldLines + 1);
+    EXPECT_EQ(first.lines.front(), "sky: held");
     EXPECT_TRUE(second.lines.empty());
 }
 

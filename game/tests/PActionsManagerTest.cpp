@@ -422,6 +422,8 @@ TEST_F(ActionsFile, ReadingAnotherFileReplacesTheActionsAndKeySlots)
     EXPECT_FALSE(manager.keySlots[29].bound);
     EXPECT_EQ(manager.keySlots[57].text, "jump");
     EXPECT_EQ(manager.codeSlots[3].text, "look");
+    ASSERT_TRUE(SaveActionsFile());
+    EXPECT_EQ(ReadFileBytes(kActions), "jump;Leap;Space;false\r\n");
 }
 
 TEST_F(ActionsFile, AMissingFileChangesNothing)
