@@ -282,12 +282,14 @@ RefPtr<CPGameObject> CPObjectLoader::LoadObject(const std::string& name, int typ
     return object;
 }
 
-// A long run of damaged loads keeps only its latest faults.
+// A long run of damaged loads keeps only its latest faults. Each also goes
+// to the renderer's log, which reaches the game log, where a modder looks.
 void CPObjectLoader::RecordError(const std::string& error)
 {
     const size_t kErrorsKept = 100;
     m_errors.push_back(error);
     if (m_errors.size() > kErrorsKept) m_errors.erase(m_errors.begin());
+    GetRenderLog().Report("%s", error.c_str());
 }
 
 CPGameObject* CPObjectLoader::MakeGameObject(const std::string& name)

@@ -65,7 +65,7 @@ public:
                             int typeOffset, const std::string& animationName);
 
     // The last 100 faults of the loads so far, one line each, naming file
-    // and field, the latest last.
+    // and field, the latest last; each is reported to the renderer's log too.
     const std::vector<std::string>& GetErrors() const { return m_errors; }
 
     const std::string& GetCurrentMeshName() const { return m_currentMeshName; }

@@ -600,6 +600,9 @@ TEST_P(CorruptMeshTest, FailsWithItsErrorAndGivesTheFallbackObject)
     EXPECT_TRUE(object->GetChildByName("wrong"));
     ASSERT_FALSE(loader.GetErrors().empty());
     EXPECT_NE(loader.GetErrors().back().find(GetParam().error), std::string::npos) << loader.GetErrors().back();
+    // The renderer's log, which reaches the game log, tells the same fault.
+    ASSERT_FALSE(GetRenderLog().GetLines().empty());
+    EXPECT_EQ(GetRenderLog().GetLines().back(), loader.GetErrors().back());
 }
 
 TEST_P(CorruptMeshTest, GivesNoObjectAndKeepsNothingWithoutTheFallback)
