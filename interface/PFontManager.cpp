@@ -65,7 +65,9 @@ RefPtr<CPRenderObject> CPFontManager::BuildText(RefPtr<CPGameObject> textObject,
         vertices.clear();
         indices.clear();
         source.clear();
-        LogInterfaceProblem("no font \"%s\" for the text \"%s\"", fontName.c_str(), text.c_str());
+        if (m_unknownFontsTold.insert(fontName).second) {
+            LogInterfaceProblem("no font \"%s\" for the text \"%s\"", fontName.c_str(), text.c_str());
+        }
         return RefPtr<CPRenderObject>();
     }
     mesh->SetMaterial(font->material);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // Holds the interface screens' bitmap fonts by name and turns strings into
@@ -29,7 +30,8 @@ public:
     // next one 2 pixels before the end of the last, "^" starting a new line.
     // Answers the object's render object, or null when the object is not a
     // plain mesh (nothing changes then) or the font is unknown (the mesh is
-    // left empty).
+    // left empty; an unknown font is reported once by name, since screens
+    // rebuild their texts every frame).
     RefPtr<CPRenderObject> BuildText(RefPtr<CPGameObject> textObject, float x, float y, const std::string& fontName,
                                      const std::string& text);
 
@@ -37,6 +39,7 @@ private:
     // The fonts outlive the map's references to them.
     std::vector<std::unique_ptr<CPFont>> m_ownedFonts;
     std::unordered_map<std::string, RefPtr<CPFont>> m_fonts;
+    std::unordered_set<std::string> m_unknownFontsTold;
 };
 
 extern CPFontManager* g_pFontManager;

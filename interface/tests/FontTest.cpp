@@ -117,6 +117,19 @@ TEST_F(Fonts, UnknownFontGivesAnEmptyMeshAndNull)
     EXPECT_TRUE(Logged());
 }
 
+// Screens rebuild their texts every frame: a missing font is told once by
+// its name, not once a frame, and another missing font is told too.
+TEST_F(Fonts, AnUnknownFontIsToldOnceByItsName)
+{
+    ClearInterfaceLog();
+    Build("AB", "absent");
+    Build("CD", "absent");
+    Build("EF", "gone");
+    Build("AB", "absent");
+    EXPECT_EQ(GetInterfaceLog(), (std::vector<std::string>{"no font \"absent\" for the text \"AB\"",
+                                                          "no font \"gone\" for the text \"EF\""}));
+}
+
 TEST_F(Fonts, TextsBeyondSixteenBitIndicesDrawTheirFirstQuads)
 {
     Build(std::string(CPFontManager::kMaxCharacters + 3, 'A'));
