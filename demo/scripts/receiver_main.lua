@@ -1,5 +1,7 @@
--- The menu: drawn every frame until its "start" button is pressed or, when
--- nobody touches it, for three seconds; then the race on "level1" starts.
+-- The menu: drawn every frame until its "start" button is pressed or three
+-- seconds of game time have passed, whatever the player does meanwhile, so
+-- that a run without a player reaches the race; then the race on "level1"
+-- starts.
 local kUnattendedSeconds = 3.0
 local kRounds = 2
 local kStartMoney = 100
