@@ -417,9 +417,13 @@ void EngineHost::PrintScriptShare() const
     std::fflush(stdout);
 }
 
+// A script that ended the game, during a frame or before the first one,
+// ends the run with its own exit code before anything else of the next
+// frame happens.
 int EngineHost::RunFrames()
 {
     for (int frame = 1;; ++frame) {
+        if (m_scripts && m_scripts->IsEndingGame()) return m_scripts->GetExitCode();
         MSG message;
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT) return 0;

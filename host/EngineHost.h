@@ -49,8 +49,9 @@ public:
     // False, with the reason, when the window or the device cannot be made.
     bool Start(HINSTANCE instance, std::string& error);
 
-    // Frames until the window closes or the frame limit is reached; the
-    // program's exit code. With frame times printed, the run ends with the
+    // Frames until the window closes, a script ends the game or the frame
+    // limit is reached; the program's exit code, a script's own when it
+    // ended the game. With frame times printed, the run ends with the
     // share of the frames' time that the scripts' steps took.
     int Run();
 

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 const char* const ScriptHost::kScriptFolder = "Data\\Scripts\\";
 const char* const ScriptHost::kReceiverList = "Data\\Scripts\\receivers.txt";
@@ -29,6 +30,10 @@ const char* const kDataPrefix = "data: ";
 const char* const kNoStepFunction = "the script returns no step function";
 const char* const kUnreadable = "cannot be read";
 const char* const kNoMessage = "(error object is not a string)";
+// What unwinds a script that ended the game; no log line shows it.
+const char* const kGameEnds = "the game ends";
+// The unwinding hook runs before every instruction.
+const int kEveryInstruction = 1;
 const int kLeastReceiverFields = 2;
 const int kNoLine = 0;
 
@@ -57,13 +62,19 @@ bool StartsWithPlace(const std::string& message, const std::string& source)
     return at > digits && at < message.size() && message[at] == ':';
 }
 
+// The host that a native function of its own holds as its first upvalue.
+ScriptHost* HostOf(lua_State* state)
+{
+    return static_cast<ScriptHost*>(lua_touserdata(state, lua_upvalueindex(1)));
+}
+
 // The message handler of every protected call: a message that names no
 // place gets the place of the innermost script line that was running. The
 // chunks on the stack count as known, so a message placed in a chunk that
 // a script loaded itself keeps its place.
 int AddErrorPlace(lua_State* state)
 {
-    ScriptHost* host = static_cast<ScriptHost*>(lua_touserdata(state, lua_upvalueindex(1)));
+    ScriptHost* host = HostOf(state);
     if (!lua_isstring(state, 1)) {
         lua_pushstring(state, kNoMessage);
         lua_replace(state, 1);
@@ -105,6 +116,53 @@ int PrintToLog(lua_State* state)
     return 0;
 }
 
+// Raised again before each instruction that a script runs once the game
+// ends, so that a pcall or a coroutine around os.exit does not carry the
+// script on past it.
+void UnwindEndedGame(lua_State* state, lua_Debug*)
+{
+    lua_pushstring(state, kGameEnds);
+    lua_error(state);
+}
+
+// os.exit([code]) as Lua 5.1 reads its argument, a missing one or nil
+// being EXIT_SUCCESS and anything else but a number an argument error, the
+// number truncated as every native function's. Ending the process here
+// would leave the devices and the sound and graphics threads running while
+// the process winds down; the game ends through its own shutdown instead.
+int EndGameFromScript(lua_State* state)
+{
+    const int exitCode = lua_isnoneornil(state, 1) ? EXIT_SUCCESS : NarrowToInt(luaL_checknumber(state, 1));
+    HostOf(state)->EndGame(state, exitCode);
+    return 0;
+}
+
+// An xpcall's message handler runs inside the unwinding, where no hook
+// stops it: once the game ends it is not called, and the message passes.
+int HandleUnlessGameEnds(lua_State* state)
+{
+    if (HostOf(state)->IsEndingGame()) return 1;
+    lua_pushvalue(state, lua_upvalueindex(2));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, 1);
+    return 1;
+}
+
+// Lua 5.1's xpcall, its message handler behind HandleUnlessGameEnds.
+int CallWithMessageHandler(lua_State* state)
+{
+    luaL_checkany(state, 2);
+    lua_settop(state, 2);
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 2);
+    lua_pushcclosure(state, HandleUnlessGameEnds, 2);
+    lua_insert(state, 1);
+    const int status = lua_pcall(state, 0, LUA_MULTRET, 1);
+    lua_pushboolean(state, status == 0);
+    lua_replace(state, 1);
+    return lua_gettop(state);
+}
+
 // One line of the log: line breaks in a message would split it.
 std::string OneLine(std::string text)
 {
@@ -117,7 +175,14 @@ std::string OneLine(std::string text)
 } // namespace
 
 ScriptHost::ScriptHost(GameLog& log)
-    : m_log(log), m_state(lua_open()), m_hasMainScript(false), m_hadError(false), m_measuringSteps(false), m_stepTicks(0)
+    : m_log(log),
+      m_state(lua_open()),
+      m_hasMainScript(false),
+      m_hadError(false),
+      m_endingGame(false),
+      m_exitCode(EXIT_SUCCESS),
+      m_measuringSteps(false),
+      m_stepTicks(0)
 {
     // The message handler stays at the bottom of the stack for every call:
     // making it anew for each call would cost an allocation per frame and
@@ -125,6 +190,7 @@ ScriptHost::ScriptHost(GameLog& log)
     lua_pushlightuserdata(m_state, this);
     lua_pushcclosure(m_state, AddErrorPlace, 1);
     luaL_openlibs(m_state);
+    InstallGameEnding();
     InstallTables();
     lua_pushlightuserdata(m_state, &m_log);
     lua_setfield(m_state, LUA_REGISTRYINDEX, kLogKey);
@@ -144,6 +210,18 @@ ScriptHost::~ScriptHost()
         g_pTaskManager->GetTasks().remove_if(
             [&](const RefPtr<IPProcess>& task) { return task.Get() == receiver.get(); });
     }
+}
+
+void ScriptHost::InstallGameEnding()
+{
+    lua_getglobal(m_state, "os");
+    lua_pushlightuserdata(m_state, this);
+    lua_pushcclosure(m_state, EndGameFromScript, 1);
+    lua_setfield(m_state, -2, "exit");
+    lua_pop(m_state, 1);
+    lua_pushlightuserdata(m_state, this);
+    lua_pushcclosure(m_state, CallWithMessageHandler, 1);
+    lua_setglobal(m_state, "xpcall");
 }
 
 // The globals take the library table's own function values, so a bare name
@@ -167,12 +245,14 @@ double ScriptHost::GetStepSeconds() const
     return static_cast<double>(m_stepTicks) / static_cast<double>(frequency.QuadPart);
 }
 
+// A script that ends the game ends the start-up too: no receiver is made
+// and no script runs after it.
 void ScriptHost::Start()
 {
     ReadReceiverList();
     CPDataFile main(kMainScript, false);
     m_hasMainScript = SUCCEEDED(main.Load());
-    if (m_hasMainScript) RunFile(kMainScript);
+    if (m_hasMainScript && !m_endingGame) RunFile(kMainScript);
 }
 
 void ScriptHost::ReadReceiverList()
@@ -180,6 +260,7 @@ void ScriptHost::ReadReceiverList()
     CPDataFile list(kReceiverList, false);
     if (FAILED(list.Load())) return;
     for (const DataLine& line : SplitDataLines(list.GetData(), list.GetDataSize())) {
+        if (m_endingGame) return;
         const std::vector<std::string> fields = SplitCommaFields(line.text);
         const std::string place = kDataPrefix + std::string(kReceiverList) + ":" + std::to_string(line.number);
         if (fields.size() < kLeastReceiverFields || fields[0].empty() || fields[1].empty()) {
@@ -260,8 +341,18 @@ void ScriptHost::LogFromScript(lua_State* state, const std::string& line)
 
 void ScriptHost::OnStepError(ScriptReceiver& receiver)
 {
-    LogError(receiver.GetFile());
-    receiver.Fail();
+    if (TakeError(receiver.GetFile())) receiver.Fail();
+}
+
+// The hook stays on the calling thread and on the main one: once the game
+// ends, whatever script code would run next unwinds instead.
+void ScriptHost::EndGame(lua_State* state, int exitCode)
+{
+    m_endingGame = true;
+    m_exitCode = exitCode;
+    lua_sethook(m_state, UnwindEndedGame, LUA_MASKCOUNT, kEveryInstruction);
+    lua_sethook(state, UnwindEndedGame, LUA_MASKCOUNT, kEveryInstruction);
+    UnwindEndedGame(state, nullptr);
 }
 
 bool ScriptHost::LoadFile(const std::string& path)
@@ -289,7 +380,7 @@ bool ScriptHost::LoadText(const std::string& text, const std::string& chunkName)
 bool ScriptHost::ProtectedCall(int arguments, int results, const std::string& file)
 {
     if (lua_pcall(m_state, arguments, results, kMessageHandler) == 0) return true;
-    LogError(file);
+    TakeError(file);
     return false;
 }
 
@@ -317,6 +408,16 @@ void ScriptHost::AddSourceOf(const std::string& chunkName)
     lua_Debug chunk;
     lua_getinfo(m_state, ">S", &chunk);
     AddSource(chunk.short_src);
+}
+
+bool ScriptHost::TakeError(const std::string& file)
+{
+    if (!m_endingGame) {
+        LogError(file);
+        return true;
+    }
+    lua_pop(m_state, 1);
+    return false;
 }
 
 // Logs the message on the top of the stack and takes it off.

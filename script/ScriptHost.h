@@ -14,7 +14,9 @@ class ScriptReceiver;
 // script receivers named in "Data\Scripts\receivers.txt" and the main
 // script "Data\Scripts\main.lua". Every call into a script is protected:
 // an error becomes one line "error: <file>:<line>: <message>" in the log
-// and stops only the receiver it happened in.
+// and stops only the receiver it happened in. A script ends the game with
+// os.exit: the host takes the exit code and runs no script any more, and
+// the game ends once the frame's step is done.
 class ScriptHost {
 public:
     static const char* const kScriptFolder;
@@ -53,7 +55,8 @@ public:
     void AddSource(const char* source);
 
     // Logs the error on the top of the stack, which the receiver's step
-    // raised, and stops the receiver.
+    // raised, and stops the receiver; takes only the error off when the
+    // step ended the game.
     void OnStepError(ScriptReceiver& receiver);
 
     // While measuring, the receivers' steps add the clock ticks they took;
@@ -64,6 +67,13 @@ public:
     void AddStepTicks(long long ticks) { m_stepTicks += ticks; }
     double GetStepSeconds() const;
 
+    // What os.exit does: ends the game with the code, and unwinds the
+    // script that asked at once.
+    void EndGame(lua_State* state, int exitCode);
+    // Whether a script has ended the game, and with which exit code.
+    bool IsEndingGame() const { return m_endingGame; }
+    int GetExitCode() const { return m_exitCode; }
+
     bool HasMainScript() const { return m_hasMainScript; }
     // Whether any script error happened since start.
     bool HadError() const { return m_hadError; }
@@ -71,6 +81,9 @@ public:
     const std::vector<std::unique_ptr<ScriptReceiver>>& GetReceivers() const { return m_receivers; }
 
 private:
+    // os.exit, and xpcall so that its message handler runs no script once
+    // the game ends.
+    void InstallGameEnding();
     void InstallTables();
     void ReadReceiverList();
     void AddReceiver(const std::vector<std::string>& fields);
@@ -81,6 +94,9 @@ private:
     // Calls the function below its arguments on the stack; logs an error
     // that ends it, naming the file when the error itself names no place.
     bool ProtectedCall(int arguments, int results, const std::string& file);
+    // Takes the error on the top of the stack off and logs it; false, with
+    // nothing logged, when it only unwinds a script that ended the game.
+    bool TakeError(const std::string& file);
     void LogError(const std::string& file);
 
     GameLog& m_log;
@@ -89,6 +105,8 @@ private:
     std::vector<std::string> m_sources;
     bool m_hasMainScript;
     bool m_hadError;
+    bool m_endingGame;
+    int m_exitCode;
     bool m_measuringSteps;
     long long m_stepTicks;
 };

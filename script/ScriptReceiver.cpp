@@ -15,8 +15,10 @@ ScriptReceiver::ScriptReceiver(ScriptHost& host, const std::string& name, const 
 // The step is called here rather than through the host: every receiver
 // takes this path every frame. The clock is read only while the host
 // measures the steps: under Wine a read costs more than an empty step.
+// Once a script has ended the game no step runs.
 void ScriptReceiver::Execute()
 {
+    if (m_host.IsEndingGame()) return;
     if (m_failed) {
         while (SetNextCommand()) {
         }

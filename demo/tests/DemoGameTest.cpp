@@ -332,6 +332,20 @@ std::vector<std::pair<std::string, std::string>> SmallestGameFiles()
     return files;
 }
 
+// The smallest game's files written into a folder of the demo data, in
+// place of the demo's scripts.
+void WriteSmallestGameInto(const char* folder, const std::vector<std::pair<std::string, std::string>>& files)
+{
+    const std::string scripts = std::string(folder) + "\\" + ScriptHost::kScriptFolder;
+    // What a run before this one left.
+    DeleteFileA((std::string(folder) + "\\game.log").c_str());
+    for (const auto& file : files) DeleteFileA((scripts + file.first).c_str());
+    WriteDemoDataInto(folder);
+    DropScripts(folder);
+    CreateDirectoryA(scripts.c_str(), nullptr);
+    for (const auto& file : files) std::ofstream(scripts + file.first, std::ios::binary) << file.second;
+}
+
 // The smallest game of the scripts page, its files taken from the page as
 // they stand there, races "level1" to its finish with a lap on the clock.
 TEST(DemoGame, TheScriptsPagesSmallestGameRacesLevelOneToItsFinish)
@@ -341,14 +355,7 @@ TEST(DemoGame, TheScriptsPagesSmallestGameRacesLevelOneToItsFinish)
     for (const auto& file : files) names.push_back(file.first);
     ASSERT_EQ(names, (std::vector<std::string>{"receivers.txt", "main.lua", "drive.lua", "messages.lua"}));
     const char* const kFolder = "smallest-game";
-    const std::string scripts = std::string(kFolder) + "\\" + ScriptHost::kScriptFolder;
-    // What a run before this one left.
-    DeleteFileA("smallest-game\\game.log");
-    for (const auto& file : files) DeleteFileA((scripts + file.first).c_str());
-    WriteDemoDataInto(kFolder);
-    DropScripts(kFolder);
-    CreateDirectoryA(scripts.c_str(), nullptr);
-    for (const auto& file : files) std::ofstream(scripts + file.first, std::ios::binary) << file.second;
+    WriteSmallestGameInto(kFolder, files);
 
     GameProgram game("--frames 1000 --fixed-dt 0.05", kFolder);
     ASSERT_TRUE(game.Started());
@@ -357,6 +364,32 @@ TEST(DemoGame, TheScriptsPagesSmallestGameRacesLevelOneToItsFinish)
     EXPECT_NE(log.find("finish!\n"), std::string::npos) << log;
     EXPECT_NE(log.find("round 2 of 1, best lap 00:"), std::string::npos) << log;
     EXPECT_EQ(log.find("best lap 00:00:00"), std::string::npos) << log;
+    EXPECT_EQ(log.find("error:"), std::string::npos) << log;
+}
+
+// The smallest game whose driver ends the game at "game_over", while the
+// race's sounds play and the device draws: the program ends with the
+// script's code, the log keeps every line before os.exit, and nothing of
+// the script after it runs.
+TEST(DemoGame, AScriptThatEndsTheGameAtGameOverEndsTheProgramWithItsCode)
+{
+    std::vector<std::pair<std::string, std::string>> files = SmallestGameFiles();
+    ASSERT_EQ(files.size(), 4u);
+    std::string& drive = files[2].second;
+    const std::string gameOver = "command == \"game_over\" then\n";
+    const size_t at = drive.find(gameOver);
+    ASSERT_NE(at, std::string::npos) << "the driver of the scripts page reads \"game_over\":\n" << drive;
+    drive.insert(at + gameOver.size(), "print('game over') os.exit(5)\n");
+    const char* const kFolder = "game-over-exit";
+    WriteSmallestGameInto(kFolder, files);
+
+    GameProgram game("--frames 1000 --fixed-dt 0.05", kFolder);
+    ASSERT_TRUE(game.Started());
+    EXPECT_EQ(game.ExitCode(kRaceWait), 5u) << game.ErrorOutput();
+    const std::string log = ReadText(std::string(kFolder) + "\\game.log");
+    ExpectLinesInOrder(log, {"finish!\n", "game over\n"});
+    EXPECT_EQ(log.substr(log.size() - std::strlen("game over\n")), "game over\n") << log;
+    EXPECT_EQ(log.find("round "), std::string::npos) << log;
     EXPECT_EQ(log.find("error:"), std::string::npos) << log;
 }
 

@@ -5,6 +5,7 @@
 #include "core/FrameClock.h"
 #include "core/PProcess.h"
 #include "core/PTaskManager.h"
+#include "core/ShuttingDown.h"
 #include "script/ScriptHost.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +154,78 @@ TEST(FrameLoop, ClampsTheStepOfALongFrameAndPrintsItsClockTime)
     const size_t second = printed.find("frame 2: ");
     ASSERT_NE(second, std::string::npos) << printed;
     EXPECT_GE(std::atof(printed.c_str() + second + 9), 400.0) << printed;
+}
+
+// The receiver "ender" notes each frame and ends the game in one of them;
+// "bad" fails in the first frame when it is listed.
+struct EndingCase {
+    const char* name;
+    const char* receivers;
+    const char* main;
+    int endingFrame;
+    int frames;
+    int exitCode;
+    int framesRun;
+    const char* log;
+};
+
+const char* const kEndingFolder = "ending-game";
+
+void WriteScript(const std::string& name, const std::string& text)
+{
+    std::ofstream(std::string(kEndingFolder) + "\\Data\\Scripts\\" + name, std::ios::binary) << text;
+}
+
+std::string ReadGameLog()
+{
+    std::ifstream file(std::string(kEndingFolder) + "\\game.log", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// The game program in this process: the run ends after the step of the
+// frame in which a script ended the game, or before the first frame when
+// the main script did, with the script's code whatever the frame limit and
+// an earlier script error would give, and the shutdown lets everything go.
+TEST(FrameLoop, AScriptThatEndsTheGameEndsTheRunWithItsCodeAfterThatFramesStep)
+{
+    const EndingCase cases[] = {
+        {"in a step", "ender, ender.lua\n", "", 2, 5, 7, 2, "frame 1\nframe 2\n"},
+        {"in the last frame, after a script error", "bad, bad.lua\nender, ender.lua\n", "", 2, 2, -3, 2,
+         "error: Data\\Scripts\\bad.lua:1: broken\nframe 1\nframe 2\n"},
+        {"in the main script", "ender, ender.lua\n", "print('main') os.exit(9) print('after')", 0, 5, 9, 0,
+         "main\n"},
+    };
+    for (const char* folder : {kEndingFolder, "ending-game\\Data", "ending-game\\Data\\Scripts"}) {
+        CreateDirectoryA(folder, nullptr);
+    }
+    for (const EndingCase& c : cases) {
+        WriteScript("receivers.txt", c.receivers);
+        WriteScript("main.lua", c.main);
+        WriteScript("bad.lua", "return function(self) error('broken') end\n");
+        WriteScript("ender.lua", "local frame = 0\n"
+                                 "return function(self)\n"
+                                 "    frame = frame + 1\n"
+                                 "    print('frame ' .. frame)\n"
+                                 "    if frame == " + std::to_string(c.endingFrame) +
+                                     " then os.exit(" + std::to_string(c.exitCode) + ") print('after') end\n"
+                                 "end\n");
+        // An earlier host's window, destroyed, left its quit message behind.
+        MSG message;
+        while (PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+        FrameNumber = 0;
+        ASSERT_TRUE(SetCurrentDirectoryA(kEndingFolder));
+        const int exitCode = RunGameProgram(GetModuleHandleA(nullptr),
+                                            {"--frames", std::to_string(c.frames), "--fixed-dt", "0.05"});
+        SetCurrentDirectoryA("..");
+        EXPECT_EQ(exitCode, c.exitCode) << c.name;
+        EXPECT_EQ(FrameNumber, c.framesRun) << c.name;
+        EXPECT_EQ(ReadGameLog(), c.log) << c.name;
+        EXPECT_EQ(g_pTaskManager, nullptr) << c.name << ": the shutdown let the task manager go";
+        ShuttingDown = false;
+        FrameNumber = 0;
+        FullTime = 0.0;
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <climits>
 #include <sstream>
 
 namespace {
@@ -239,6 +240,116 @@ TEST_F(ScriptHostOnData, AnEmptyCategoryFieldJoinsNoCategory)
     bus.SendCommandByCategory("interface", "hover", "");
     RunFrame();
     EXPECT_EQ(LogLines(), std::vector<std::string>{"hover"});
+}
+
+// The receiver that ends the game goes first; the echo after it in the
+// same frame, and every step after that frame, runs no more.
+TEST_F(ScriptHostOnData, OsExitInAStepEndsTheGameWithItsCodeAndNoScriptRunsAfterIt)
+{
+    Write("receivers.txt", "ender, ender.lua\nlater, echo.lua\n");
+    Write("ender.lua", "local frame = 0\n"
+                       "return function(self)\n"
+                       "    frame = frame + 1\n"
+                       "    print('frame ' .. frame)\n"
+                       "    if frame == 2 then os.exit(7) print('after') end\n"
+                       "end\n");
+    Write("echo.lua", EchoScript());
+    scripts.Start();
+    for (int frame = 0; frame < 3; ++frame) {
+        bus.SendCommandByName("later", "ping", std::to_string(frame));
+        RunFrame();
+    }
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{"frame 1", "ping\t0", "frame 2"}));
+    EXPECT_TRUE(scripts.IsEndingGame());
+    EXPECT_EQ(scripts.GetExitCode(), 7);
+    EXPECT_FALSE(scripts.HadError());
+    EXPECT_FALSE(scripts.GetReceivers()[0]->HasFailed());
+    EXPECT_EQ(lua_gettop(state), ScriptHost::kMessageHandler);
+}
+
+struct ExitCase {
+    const char* name;
+    const char* script;
+    int exitCode;
+};
+
+class ScriptExits : public ScriptHostOnData, public testing::WithParamInterface<ExitCase> {};
+
+// Whatever catches errors in the script, nothing after os.exit runs and
+// no error is logged.
+TEST_P(ScriptExits, EndTheGameWithTheScriptsCodeAndRunNothingAfterIt)
+{
+    Write("main.lua", std::string("print('before')\n") + GetParam().script + "\nprint('after')\n");
+    scripts.Start();
+    EXPECT_TRUE(scripts.IsEndingGame());
+    EXPECT_EQ(scripts.GetExitCode(), GetParam().exitCode);
+    EXPECT_EQ(LogLines(), std::vector<std::string>{"before"});
+    EXPECT_FALSE(scripts.HadError());
+    EXPECT_EQ(lua_gettop(state), ScriptHost::kMessageHandler);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ScriptExits,
+    testing::Values(ExitCase{"NoCode", "os.exit()", 0}, ExitCase{"Nil", "os.exit(nil)", 0},
+                    ExitCase{"Code", "os.exit(7)", 7}, ExitCase{"TruncatedTowardZero", "os.exit(7.9)", 7},
+                    ExitCase{"NegativeTruncatedTowardZero", "os.exit(-2.5)", -2},
+                    ExitCase{"NumericText", "os.exit(' 12 ')", 12},
+                    ExitCase{"BeyondTheRange", "os.exit(1e12)", INT_MAX},
+                    ExitCase{"UnderPcall", "print(pcall(os.exit, 4))", 4},
+                    ExitCase{"UnderXpcallWithoutItsHandler", "xpcall(function() os.exit(3) end, print)", 3},
+                    ExitCase{"UnderXpcallWithoutItsScriptHandler",
+                             "xpcall(function() os.exit(-3) end, function(e) print(e) end)", -3},
+                    ExitCase{"InACoroutine", "print(coroutine.resume(coroutine.create(function() os.exit(6) end)))",
+                             6},
+                    ExitCase{"InAWrappedCoroutine", "coroutine.wrap(function() os.exit(8) end)()", 8},
+                    ExitCase{"InAMetamethod", "print(setmetatable({}, {__tostring = function() os.exit(9) end}))",
+                             9}),
+    [](const testing::TestParamInfo<ExitCase>& info) { return info.param.name; });
+
+// While the game goes on, xpcall is Lua's own: the handler gets the error,
+// and its results or the function's are answered.
+TEST_F(ScriptHostOnData, XpcallHandsAnErrorToItsHandlerWhileTheGameGoesOn)
+{
+    EXPECT_EQ(Joined("return xpcall(function() error('late', 0) end, function(e) return e .. '!' end)"), "false|late!");
+    EXPECT_EQ(Joined("return xpcall(function(...) return 1, 2, select('#', ...) end, print, 'ignored')"),
+              "true|1|2|0");
+    EXPECT_EQ(ErrorOf("xpcall(print)"), "bad argument #2 to 'xpcall' (value expected)");
+}
+
+// As Lua 5.1's own os.exit: an argument that is no number is an argument
+// error, and the game goes on.
+TEST_F(ScriptHostOnData, OsExitWithAnArgumentThatIsNoNumberIsAScriptErrorAndTheGameGoesOn)
+{
+    for (const char* argument : {"true", "'7x'", "{}"}) {
+        Write("main.lua", std::string("os.exit(") + argument + ")\n");
+        log.Clear();
+        ScriptHost host(log);
+        host.Start();
+        EXPECT_FALSE(host.IsEndingGame()) << argument;
+        EXPECT_TRUE(host.HadError()) << argument;
+        const std::vector<std::string> lines = LogLines();
+        ASSERT_EQ(lines.size(), 1u) << argument;
+        EXPECT_EQ(lines[0].rfind("error: Data\\Scripts\\main.lua:1: bad argument #1 to 'exit' (number expected, got ",
+                                 0),
+                  0u)
+            << lines[0];
+    }
+}
+
+// A receiver file that ends the game while it loads ends the start-up:
+// the receivers after it are not made and the main script does not run.
+TEST_F(ScriptHostOnData, OsExitWhileAReceiverLoadsEndsTheStartUp)
+{
+    Write("receivers.txt", "first, echo.lua\nender, ender.lua\nlast, echo.lua\n");
+    Write("echo.lua", EchoScript());
+    Write("ender.lua", "os.exit(2)\nreturn function(self) end\n");
+    Write("main.lua", "print('main runs')\n");
+    scripts.Start();
+    EXPECT_TRUE(scripts.IsEndingGame());
+    EXPECT_EQ(scripts.GetExitCode(), 2);
+    EXPECT_EQ(scripts.GetReceivers().size(), 2u);
+    EXPECT_EQ(ReadLog(), "");
+    EXPECT_FALSE(scripts.HadError());
 }
 
 // Whatever a receiver file hands back, the state's stack is as before.
