@@ -332,9 +332,10 @@ std::vector<std::pair<std::string, std::string>> SmallestGameFiles()
     return files;
 }
 
-// The smallest game's files written into a folder of the demo data, in
-// place of the demo's scripts.
-void WriteSmallestGameInto(const char* folder, const std::vector<std::pair<std::string, std::string>>& files)
+// The smallest game's files in place of the demo's scripts in a folder of
+// the demo data, raced headless there; answers the game log.
+std::string RaceSmallestGame(const char* folder, const std::vector<std::pair<std::string, std::string>>& files,
+                             DWORD exitCode)
 {
     const std::string scripts = std::string(folder) + "\\" + ScriptHost::kScriptFolder;
     // What a run before this one left.
@@ -344,6 +345,10 @@ void WriteSmallestGameInto(const char* folder, const std::vector<std::pair<std::
     DropScripts(folder);
     CreateDirectoryA(scripts.c_str(), nullptr);
     for (const auto& file : files) std::ofstream(scripts + file.first, std::ios::binary) << file.second;
+    GameProgram game("--frames 1000 --fixed-dt 0.05", folder);
+    EXPECT_TRUE(game.Started());
+    EXPECT_EQ(game.ExitCode(kRaceWait), exitCode) << game.ErrorOutput();
+    return ReadText(std::string(folder) + "\\game.log");
 }
 
 // The smallest game of the scripts page, its files taken from the page as
@@ -354,13 +359,7 @@ TEST(DemoGame, TheScriptsPagesSmallestGameRacesLevelOneToItsFinish)
     std::vector<std::string> names;
     for (const auto& file : files) names.push_back(file.first);
     ASSERT_EQ(names, (std::vector<std::string>{"receivers.txt", "main.lua", "drive.lua", "messages.lua"}));
-    const char* const kFolder = "smallest-game";
-    WriteSmallestGameInto(kFolder, files);
-
-    GameProgram game("--frames 1000 --fixed-dt 0.05", kFolder);
-    ASSERT_TRUE(game.Started());
-    EXPECT_EQ(game.ExitCode(kRaceWait), 0u) << game.ErrorOutput();
-    const std::string log = ReadText(std::string(kFolder) + "\\game.log");
+    const std::string log = RaceSmallestGame("smallest-game", files, 0);
     EXPECT_NE(log.find("finish!\n"), std::string::npos) << log;
     EXPECT_NE(log.find("round 2 of 1, best lap 00:"), std::string::npos) << log;
     EXPECT_EQ(log.find("best lap 00:00:00"), std::string::npos) << log;
@@ -380,13 +379,7 @@ TEST(DemoGame, AScriptThatEndsTheGameAtGameOverEndsTheProgramWithItsCode)
     const size_t at = drive.find(gameOver);
     ASSERT_NE(at, std::string::npos) << "the driver of the scripts page reads \"game_over\":\n" << drive;
     drive.insert(at + gameOver.size(), "print('game over') os.exit(5)\n");
-    const char* const kFolder = "game-over-exit";
-    WriteSmallestGameInto(kFolder, files);
-
-    GameProgram game("--frames 1000 --fixed-dt 0.05", kFolder);
-    ASSERT_TRUE(game.Started());
-    EXPECT_EQ(game.ExitCode(kRaceWait), 5u) << game.ErrorOutput();
-    const std::string log = ReadText(std::string(kFolder) + "\\game.log");
+    const std::string log = RaceSmallestGame("game-over-exit", files, 5);
     ExpectLinesInOrder(log, {"finish!\n", "game over\n"});
     EXPECT_EQ(log.substr(log.size() - std::strlen("game over\n")), "game over\n") << log;
     EXPECT_EQ(log.find("round "), std::string::npos) << log;

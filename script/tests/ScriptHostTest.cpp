@@ -242,11 +242,12 @@ TEST_F(ScriptHostOnData, AnEmptyCategoryFieldJoinsNoCategory)
     EXPECT_EQ(LogLines(), std::vector<std::string>{"hover"});
 }
 
-// The receiver that ends the game goes first; the echo after it in the
-// same frame, and every step after that frame, runs no more.
+// The receiver that ends the game goes first; the echo and the native
+// step after it in the same frame, and every step after that frame, run
+// no more.
 TEST_F(ScriptHostOnData, OsExitInAStepEndsTheGameWithItsCodeAndNoScriptRunsAfterIt)
 {
-    Write("receivers.txt", "ender, ender.lua\nlater, echo.lua\n");
+    Write("receivers.txt", "ender, ender.lua\nlater, echo.lua\nnative, native.lua\n");
     Write("ender.lua", "local frame = 0\n"
                        "return function(self)\n"
                        "    frame = frame + 1\n"
@@ -254,12 +255,18 @@ TEST_F(ScriptHostOnData, OsExitInAStepEndsTheGameWithItsCodeAndNoScriptRunsAfter
                        "    if frame == 2 then os.exit(7) print('after') end\n"
                        "end\n");
     Write("echo.lua", EchoScript());
+    Write("native.lua", "return print\n");
     scripts.Start();
     for (int frame = 0; frame < 3; ++frame) {
         bus.SendCommandByName("later", "ping", std::to_string(frame));
         RunFrame();
     }
-    EXPECT_EQ(LogLines(), (std::vector<std::string>{"frame 1", "ping\t0", "frame 2"}));
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(lines.size(), 4u) << ReadLog();
+    EXPECT_EQ(lines[0], "frame 1");
+    EXPECT_EQ(lines[1], "ping\t0");
+    EXPECT_EQ(lines[2].rfind("userdata: ", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[3], "frame 2");
     EXPECT_TRUE(scripts.IsEndingGame());
     EXPECT_EQ(scripts.GetExitCode(), 7);
     EXPECT_FALSE(scripts.HadError());
@@ -301,6 +308,8 @@ INSTANTIATE_TEST_SUITE_P(
                              "xpcall(function() os.exit(-3) end, function(e) print(e) end)", -3},
                     ExitCase{"InACoroutine", "print(coroutine.resume(coroutine.create(function() os.exit(6) end)))",
                              6},
+                    ExitCase{"UnderPcallInACoroutine",
+                             "coroutine.resume(coroutine.create(function() pcall(os.exit, 1) print('inside') end))", 1},
                     ExitCase{"InAWrappedCoroutine", "coroutine.wrap(function() os.exit(8) end)()", 8},
                     ExitCase{"InAMetamethod", "print(setmetatable({}, {__tostring = function() os.exit(9) end}))",
                              9}),
