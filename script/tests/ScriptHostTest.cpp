@@ -346,13 +346,14 @@ TEST_F(ScriptHostOnData, OsExitWithAnArgumentThatIsNoNumberIsAScriptErrorAndTheG
 }
 
 // A receiver file that ends the game while it loads ends the start-up:
-// the receivers after it are not made and the main script does not run.
+// the receivers after it are not made and the main script is not even
+// read, so its syntax error is not logged.
 TEST_F(ScriptHostOnData, OsExitWhileAReceiverLoadsEndsTheStartUp)
 {
     Write("receivers.txt", "first, echo.lua\nender, ender.lua\nlast, echo.lua\n");
     Write("echo.lua", EchoScript());
     Write("ender.lua", "os.exit(2)\nreturn function(self) end\n");
-    Write("main.lua", "print('main runs')\n");
+    Write("main.lua", "print('main runs'\n");
     scripts.Start();
     EXPECT_TRUE(scripts.IsEndingGame());
     EXPECT_EQ(scripts.GetExitCode(), 2);
