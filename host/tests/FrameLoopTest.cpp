@@ -12,8 +12,10 @@
 
 #include <io.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -220,7 +222,10 @@ TEST(FrameLoop, AScriptThatEndsTheGameEndsTheRunWithItsCodeAfterThatFramesStep)
         SetCurrentDirectoryA("..");
         EXPECT_EQ(exitCode, c.exitCode) << c.name;
         EXPECT_EQ(FrameNumber, c.framesRun) << c.name;
-        EXPECT_EQ(ReadGameLog(), c.log) << c.name;
+        // What start-up reported about the folder's data comes first.
+        const std::string log = ReadGameLog();
+        const size_t tail = std::min(log.size(), std::strlen(c.log));
+        EXPECT_EQ(log.substr(log.size() - tail), c.log) << c.name << ":\n" << log;
         EXPECT_EQ(g_pTaskManager, nullptr) << c.name << ": the shutdown let the task manager go";
         ShuttingDown = false;
         FrameNumber = 0;
