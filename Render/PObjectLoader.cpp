@@ -408,7 +408,9 @@ RefPtr<CPGameObject> CPObjectLoader::BuildFromMeshFile(const std::string& name, 
     const std::string path = kMeshFolder + description.meshEntry;
     CPDataFile file(path, false);
     if (FAILED(file.Load())) {
-        RecordError(path + ": the mesh file does not open");
+        // Named by the description that gives it: the mesh's own name may
+        // be empty or say nothing of where it came from.
+        RecordError(LoadingPath() + ": the mesh file \"" + description.meshEntry + "\" does not open");
         return nullptr;
     }
     MeshFileReader stream(file, path);
