@@ -4,6 +4,7 @@
 #include "Render/PRender.h"
 #include "Render/PRenderQueue.h"
 #include "core/FrameClock.h"
+#include "core/PDataFile.h"
 
 #include <d3dx9math.h>
 
@@ -14,6 +15,8 @@ const char* const OpeningScene::kBoxDescription = "box.rdf";
 
 namespace {
 
+// Where the object loader finds descriptions.
+const char* const kMeshFolder = "Data\\Meshes\\";
 const int kNoTypeOffset = 0;
 const D3DXVECTOR3 kVertical(0.0f, 0.0f, 1.0f);
 
@@ -34,7 +37,7 @@ void DestroyTree(CPGameObject* object)
 OpeningScene::OpeningScene() : m_box(nullptr), m_angle(0.0f), m_updater(this, &OpeningScene::Step)
 {
     CPObjectLoader* loader = g_pObjectLoader;
-    if (!loader) return;
+    if (!loader || !IsDataFilePresent(std::string(kMeshFolder) + kBoxDescription)) return;
     RefPtr<CPGameObject> box = loader->LoadObject(kBoxDescription, kNoTypeOffset);
     m_box = box.Get();
 }

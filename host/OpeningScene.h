@@ -7,7 +7,9 @@
 
 // The scene shown until levels come from scripts: the demo box, loaded from
 // its description, which an updater task turns about the vertical and hands
-// to the render queue every frame. The scene owns the box's tree and
+// to the render queue every frame. The box is the demo's: a game whose data
+// has no box shows the sky alone, with nothing reported, while a box
+// description that is there and damaged is reported as any other. The scene owns the box's tree and
 // destroys it, parts and drawables, when it goes.
 class OpeningScene {
 public:

@@ -114,4 +114,36 @@ TEST(EngineHostStart, WritesWhatStartUpReportedBeforeTheLogOpenedIntoIt)
     g_screenHeight = 480;
 }
 
+// The opening box is the demo's: a folder without it shows the sky alone and
+// reports nothing, while a box description that is there and damaged is
+// reported in the game log as any damaged description is.
+TEST(EngineHostStart, TellsTheGameLogOfADamagedOpeningBoxButNotOfAMissingOne)
+{
+    for (bool damaged : {false, true}) {
+        const std::string folder = damaged ? "damaged-box" : "no-box";
+        for (const char* sub : {"", "\\Data", "\\Data\\Meshes"}) CreateDirectoryA((folder + sub).c_str(), nullptr);
+        const std::string box = folder + "\\Data\\Meshes\\box.rdf";
+        if (damaged) {
+            std::ofstream(box, std::ios::binary) << "<not a description";
+        } else {
+            std::remove(box.c_str());
+        }
+        ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str()));
+        {
+            EngineHost host{HostOptions()};
+            std::string error;
+            EXPECT_TRUE(host.Start(GetModuleHandleA(nullptr), error)) << error;
+            host.Shutdown();
+        }
+        SetCurrentDirectoryA("..");
+        const std::vector<char> bytes = ReadWholeFile(folder + "\\game.log");
+        const std::string log(bytes.begin(), bytes.end());
+        if (damaged) {
+            EXPECT_EQ(log, "render: Data\\Meshes\\box.rdf: the mesh file \"\" does not open\n");
+        } else {
+            EXPECT_EQ(log, "") << log;
+        }
+    }
+}
+
 } // namespace
