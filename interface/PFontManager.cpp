@@ -77,7 +77,10 @@ RefPtr<CPRenderObject> CPFontManager::BuildText(RefPtr<CPGameObject> textObject,
         if (character != kLineBreak) ++quads;
     }
     if (quads > static_cast<size_t>(kMaxCharacters)) {
-        LogInterfaceProblem("a text longer than %d characters draws its first %d", kMaxCharacters, kMaxCharacters);
+        if (!m_longTextTold) {
+            LogInterfaceProblem("a text longer than %d characters draws its first %d", kMaxCharacters, kMaxCharacters);
+        }
+        m_longTextTold = true;
         quads = kMaxCharacters;
     }
     vertices.resize(quads * kQuadVertexCount);

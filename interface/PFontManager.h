@@ -30,8 +30,8 @@ public:
     // next one 2 pixels before the end of the last, "^" starting a new line.
     // Answers the object's render object, or null when the object is not a
     // plain mesh (nothing changes then) or the font is unknown (the mesh is
-    // left empty; an unknown font is reported once by name, since screens
-    // rebuild their texts every frame).
+    // left empty; an unknown font is reported once by name, and a text too
+    // long for the mesh once, since screens rebuild their texts every frame).
     RefPtr<CPRenderObject> BuildText(RefPtr<CPGameObject> textObject, float x, float y, const std::string& fontName,
                                      const std::string& text);
 
@@ -40,6 +40,7 @@ private:
     std::vector<std::unique_ptr<CPFont>> m_ownedFonts;
     std::unordered_map<std::string, RefPtr<CPFont>> m_fonts;
     std::unordered_set<std::string> m_unknownFontsTold;
+    bool m_longTextTold = false;
 };
 
 extern CPFontManager* g_pFontManager;

@@ -87,7 +87,8 @@ CPInterface::CPInterface()
       m_light(),
       m_lightOn(false),
       m_cursors(kNameBuckets),
-      m_active(false)
+      m_active(false),
+      m_overflowTold(false)
 {
     InterfaceList.push_back(this);
     m_elements.max_load_factor(kNameLoadFactor);
@@ -457,11 +458,11 @@ void CPInterface::UpdateBuffers()
     Vertex48* vertex = vertices.data();
     Vertex48* sourceVertex = source.data();
     size_t drawn = 0;
+    bool overflowing = false;
     for (const RefPtr<CPWindow>& element : m_drawList) {
         if (!element->visible) continue;
         if (drawn == most) {
-            LogInterfaceProblem("screen %s has more than %d visible elements; the rest are not drawn",
-                                GetName().c_str(), kMaxElements);
+            overflowing = true;
             break;
         }
         PlaceQuad(vertex, sourceVertex, element->GetVertices(), element->x, element->y);
@@ -472,6 +473,18 @@ void CPInterface::UpdateBuffers()
     vertices.resize(drawn * kQuadVertexCount);
     source.resize(drawn * kQuadVertexCount);
     SetQuadIndexCount(m_renderObject->GetIndices(), drawn);
+    TellOverflow(overflowing);
+}
+
+// The buffers are made again whenever the pointer moves over the screen: an
+// overflow is told once as it begins, not at every rebuild while it lasts.
+void CPInterface::TellOverflow(bool overflowing)
+{
+    if (overflowing && !m_overflowTold) {
+        LogInterfaceProblem("screen %s has more than %d visible elements; the rest are not drawn", GetName().c_str(),
+                            kMaxElements);
+    }
+    m_overflowTold = overflowing;
 }
 
 // The lit button goes out whenever it is not the topmost element under the

@@ -162,6 +162,7 @@ private:
     // end when there is no current button; hovers what it finds.
     template <class Iterator>
     void SelectButton(Iterator first, Iterator last);
+    void TellOverflow(bool overflowing);
 
     float m_mouseX;
     float m_mouseY;
@@ -183,6 +184,9 @@ private:
     RefPtr<CPGameObject> m_cursor;
     std::unordered_map<std::string, RefPtr<CPGameObject>> m_cursors;
     bool m_active;
+    // Whether the visible elements are more than the mesh holds and that
+    // was told.
+    bool m_overflowTold;
     // The element each held mouse button was pressed on, by button number.
     std::unordered_map<int, RefPtr<CPWindow>> m_pressedElements;
     std::string m_typeName;

@@ -136,6 +136,9 @@ TEST_F(Fonts, TextsBeyondSixteenBitIndicesDrawTheirFirstQuads)
     EXPECT_EQ(Vertices().size(), 4u * CPFontManager::kMaxCharacters);
     EXPECT_EQ(textObject.mesh.GetIndices().back(), 65535);
     EXPECT_TRUE(Logged());
+    ClearInterfaceLog();
+    Build(std::string(CPFontManager::kMaxCharacters + 1, 'B'));
+    EXPECT_FALSE(Logged()) << "told once, not at every rebuild";
 }
 
 struct KeyCase {

@@ -177,11 +177,20 @@ TEST_F(ScreenLoading, DrawsAtMost16384Elements)
     ASSERT_EQ(mesh->GetIndices().size(), 98304u);
     EXPECT_EQ(mesh->GetIndices().back(), 65535);
 
+    // The buffers are made again at every move of the pointer: the overflow
+    // is told as it begins, not again while it lasts.
     ClearInterfaceLog();
+    screen->UpdateBuffers();
+    EXPECT_FALSE(Logged()) << "told again while it lasts";
+
     screen->GetDrawList().front()->visible = false;
     screen->UpdateBuffers();
     EXPECT_FALSE(Logged()) << "16384 visible elements all fit";
     EXPECT_EQ(mesh->GetVertexCount(), 65536);
+
+    screen->GetDrawList().front()->visible = true;
+    screen->UpdateBuffers();
+    EXPECT_EQ(GetInterfaceLog().size(), 1u) << "an overflow that begins again is told again";
 }
 
 TEST_F(ScreenLoading, MakesTheCursorWindowIntoTheCursorObject)
