@@ -120,12 +120,6 @@ std::string BindingLine(const std::string& action, const ActionBinding& binding)
            kLineEnd;
 }
 
-// The lines read: actionNames and lineBindings grow together, and a list
-// that a caller changed by hand is read no further than the other one.
-size_t LineCount(const CPActionsManager& manager)
-{
-    return std::min(manager.actionNames.size(), manager.lineBindings.size());
-}
 
 // A binding that holds the key loses it, keeping its caption or action.
 void TakeKeyAway(ActionBinding& binding, const std::string& keyName)
@@ -147,6 +141,13 @@ CPActionsManager::CPActionsManager()
 {
 }
 
+// actionNames and lineBindings grow together; a list that a caller changed
+// by hand is read no further than the other one.
+size_t CPActionsManager::GetLineCount() const
+{
+    return std::min(actionNames.size(), lineBindings.size());
+}
+
 void CPActionsManager::SetAction(const std::string& actionName, const std::string& keyName)
 {
     for (auto& entry : actions) TakeKeyAway(entry.second, keyName);
@@ -156,7 +157,7 @@ void CPActionsManager::SetAction(const std::string& actionName, const std::strin
     const int code = FindKeyCode(keyName);
     if (code < 0) return;
     MoveToKey(action->second, keyName, code);
-    for (size_t line = 0; line < LineCount(*this); ++line) {
+    for (size_t line = 0; line < GetLineCount(); ++line) {
         if (actionNames[line] == actionName) MoveToKey(lineBindings[line], keyName, code);
     }
 }
@@ -178,7 +179,7 @@ bool SaveActionsFile()
     CPActionsManager* manager = GetActionsManager();
     if (!manager) return false;
     std::string text;
-    for (size_t line = 0; line < LineCount(*manager); ++line) {
+    for (size_t line = 0; line < manager->GetLineCount(); ++line) {
         text += BindingLine(manager->actionNames[line], manager->lineBindings[line]);
     }
     CPDataFileWriter writer(kActionsPath, false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -42,6 +43,9 @@ public:
     // it. The key and code slots follow only once the bindings are written
     // and read back.
     void SetAction(const std::string& actionName, const std::string& keyName);
+    // How many lines the bindings were read from: the entries of
+    // actionNames that have their line's binding in lineBindings.
+    size_t GetLineCount() const;
 
     float mouseX;
     float mouseY;

@@ -124,9 +124,13 @@ int Script_GetActionNames(lua_State* state)
 {
     std::vector<std::string> names;
     std::vector<std::string> keys;
+    // Line by line, so an action bound on two lines shows both its keys.
     if (g_pActionsManager) {
-        names = g_pActionsManager->actionNames;
-        for (const std::string& name : names) keys.push_back(g_pActionsManager->actions[name].key);
+        const CPActionsManager& manager = *g_pActionsManager;
+        for (size_t line = 0; line < manager.GetLineCount(); ++line) {
+            names.push_back(manager.actionNames[line]);
+            keys.push_back(manager.lineBindings[line].key);
+        }
     }
     lua_pushnumber(state, static_cast<double>(names.size()));
     PushTextTable(state, names);

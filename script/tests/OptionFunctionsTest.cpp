@@ -86,6 +86,17 @@ TEST_F(OptionFunctions, RebindingIsWrittenToTheBindingsFileAndReadBack)
     EXPECT_EQ(ReadFileBytes(kActions), "fire;Fire;undefined key;false\r\nlook;Look;3;true\r\njump;Jump;LCtrl;false\r\n");
 }
 
+// An action bound on two lines keeps both keys, and the options list shows
+// each line with the key it binds.
+TEST_F(OptionFunctions, AnActionBoundOnTwoLinesIsListedWithEachLinesKey)
+{
+    WriteFileBytes(kActions, "a;A;Up;false\r\nfire;Fire;LCtrl;false\r\na;A;Down;false\r\n");
+    Results("LoadActions('Actions.cfg')");
+    EXPECT_EQ(Joined("local count, names, keys = GetActionNames() "
+                     "return count, table.concat(names, ','), table.concat(keys, ',')"),
+              "3|a,fire,a|Up,LCtrl,Down");
+}
+
 TEST_F(OptionFunctions, KeyBindingsAnswerNoneWithoutAManager)
 {
     g_pActionsManager = nullptr;
