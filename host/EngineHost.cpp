@@ -362,14 +362,15 @@ void EngineHost::ShowOpeningScene()
 // written, a description naming a file outside the game's folders, a screen
 // file's damaged number), where a player or modder looks; those reported
 // before it opened (a screen size out of range in "config.cfg", a damaged
-// particle file) come first, in the order they were reported.
+// particle file) come first, in the order they were reported. The sink set
+// before is set again at shutdown.
 void EngineHost::OpenGameLog()
 {
     m_gameLog.reset(new GameLog());
     m_gameLog->Clear();
-    ProblemLog::SetSink([this](const std::string& line) { m_gameLog->WriteLine(line); });
-    OnShutdown([this] {
-        ProblemLog::SetSink(nullptr);
+    ProblemLog::Sink before = ProblemLog::SetSink([this](const std::string& line) { m_gameLog->WriteLine(line); });
+    OnShutdown([this, before] {
+        ProblemLog::SetSink(before);
         m_gameLog.reset();
     });
 }

@@ -4,6 +4,7 @@
 #include "host/tests/GameProgramRun.h"
 
 #include "core/FrameClock.h"
+#include "core/tests/ProblemSinkCapture.h"
 #include "core/Settings.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,22 @@ TEST(EngineHostStart, WritesWhatStartUpReportedBeforeTheLogOpenedIntoIt)
               "render: Data\\Particles.txt: no \"emitters <count>\" header\n");
     g_screenWidth = 640;
     g_screenHeight = 480;
+}
+
+// The game's log takes every problem line while the game runs and hands the
+// sink back at shutdown: what is reported after goes where it went before.
+TEST(EngineHostStart, GivesTheProblemLinesBackToTheSinkBeforeItAtShutdown)
+{
+    ProblemSinkCapture capture;
+    {
+        EngineHost host{HostOptions()};
+        std::string error;
+        EXPECT_TRUE(host.Start(GetModuleHandleA(nullptr), error)) << error;
+        host.Shutdown();
+    }
+    capture.lines.clear();
+    LogHostLine("after the game");
+    EXPECT_EQ(capture.lines, std::vector<std::string>{"Hollowmere: after the game"});
 }
 
 // The opening box is the demo's: a folder without it shows the sky alone and
