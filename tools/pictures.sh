@@ -29,20 +29,23 @@ save_png() {
     say "saved ${picture#"$repo"/}"
 }
 
-# Runs the game with the arguments in a fresh folder of demo data and saves
-# its last frame, the file its last argument names, as the picture.
+# Runs the game with the arguments in a fresh folder of demo data, inside
+# the run's scratch folder, and saves its last frame, the file its last
+# argument names, as the picture.
 shoot_game() {
     local picture=$1
     shift
-    local folder
-    folder=$(mktemp -d)
+    local folder=$scratch/${picture%.png}
+    mkdir "$folder"
     (cd "$folder" && "$repo/tools/wine-run.sh" "$tree" "$tree/demo/demo_data.exe" . &&
         "$repo/tools/wine-run.sh" "$tree" "$tree/_Hollowmere.exe" "$@")
     save_png "$folder/${*: -1}" "$docs/$picture"
-    rm -rf "$folder"
 }
 
 make_pictures() {
+    # Removed however the run ends, a failed step too.
+    scratch=$(mktemp -d)
+    trap 'rm -rf "$scratch"' EXIT
     bash "$repo/tools/run.sh" --on-virtual-display "$tree" 0
     save_png "$repo/build/launcher.png" "$docs/launcher.png"
     shoot_game menu.png "${menu_run[@]}"

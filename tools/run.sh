@@ -129,8 +129,6 @@ run_on_virtual_display() {
 
     if [ -s "$caught/opened" ]; then
         while read -r address; do say "the launcher opened $address"; done < "$caught/opened"
-    elif [ -f "$tree/_Hollowmere.exe" ]; then
-        say "the launcher opened no web page (it may have started _Hollowmere.exe)"
     else
         say "the launcher opened nothing"
     fi

@@ -23,8 +23,6 @@ public:
     const std::string& GetPath() const { return m_path; }
 
 private:
-    bool Make();
-
     std::string m_startFolder;
     std::string m_path;
     bool m_entered = false;
