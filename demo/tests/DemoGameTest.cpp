@@ -409,14 +409,18 @@ TEST(DemoGame, WritesThePlayersReadmeBesideTheDataWithTheKeysAndTheFiles)
     const char* const kFacts[] = {"Start Game", "_Hollowmere.exe",      "START",          "Escape",
                                   "game.log",   "DATA\\Saves\\save0.sav", "Data\\scores.dat"};
     for (const char* fact : kFacts) EXPECT_NE(readme.find(fact), std::string::npos) << fact;
-    // Each bound key by its name in the bindings' third field.
+    // Each bound key, by the name in its binding's third field, begins a line
+    // of its own in the readme's list of keys.
     std::istringstream bindings(ReadText(std::string(kFolder) + "\\Actions.cfg"));
-    for (std::string line; std::getline(bindings, line);) {
+    int bound = 0;
+    for (std::string line; std::getline(bindings, line); ++bound) {
         std::istringstream fields(line);
         std::string key;
         for (int field = 0; field < 3; ++field) std::getline(fields, key, ';');
-        EXPECT_NE(readme.find(key), std::string::npos) << line;
+        ASSERT_FALSE(key.empty()) << line;
+        EXPECT_NE(readme.find("\r\n" + key + " "), std::string::npos) << line;
     }
+    EXPECT_GT(bound, 0);
 }
 
 } // namespace
