@@ -38,6 +38,15 @@ TEST(ScreenSize, FallsBackTo640By480OutsideTheRangeWithOneLogLine)
     }
 }
 
+// Starts a game in the working folder as the program does, and ends it.
+void StartAndShutDownAGame()
+{
+    EngineHost host{HostOptions()};
+    std::string error;
+    EXPECT_TRUE(host.Start(GetModuleHandleA(nullptr), error)) << error;
+    host.Shutdown();
+}
+
 int HostLogLinesWith(const std::string& text)
 {
     int lines = 0;
@@ -76,12 +85,7 @@ TEST(EngineHostStart, LogsOneLineWhenTheDataFolderIsMissing)
         if (withData) CreateDirectoryA((folder + "\\Data").c_str(), nullptr);
         ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str()));
         ClearHostLog();
-        {
-            EngineHost host{HostOptions()};
-            std::string error;
-            EXPECT_TRUE(host.Start(GetModuleHandleA(nullptr), error)) << error;
-            host.Shutdown();
-        }
+        StartAndShutDownAGame();
         SetCurrentDirectoryA("..");
         EXPECT_EQ(HostLogLinesWith("\"Data\""), withData ? 0 : 1) << folder;
     }
@@ -100,12 +104,7 @@ TEST(EngineHostStart, WritesWhatStartUpReportedBeforeTheLogOpenedIntoIt)
     std::ofstream(folder + "\\game.log", std::ios::binary) << "the run before\n";
     ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str()));
     LogHostLine("left unwritten by an earlier run");
-    {
-        EngineHost host{HostOptions()};
-        std::string error;
-        EXPECT_TRUE(host.Start(GetModuleHandleA(nullptr), error)) << error;
-        host.Shutdown();
-    }
+    StartAndShutDownAGame();
     SetCurrentDirectoryA("..");
     const std::vector<char> log = ReadWholeFile(folder + "\\game.log");
     EXPECT_EQ(std::string(log.begin(), log.end()),
@@ -120,12 +119,7 @@ TEST(EngineHostStart, WritesWhatStartUpReportedBeforeTheLogOpenedIntoIt)
 TEST(EngineHostStart, GivesTheProblemLinesBackToTheSinkBeforeItAtShutdown)
 {
     ProblemSinkCapture capture;
-    {
-        EngineHost host{HostOptions()};
-        std::string error;
-        EXPECT_TRUE(host.Start(GetModuleHandleA(nullptr), error)) << error;
-        host.Shutdown();
-    }
+    StartAndShutDownAGame();
     capture.lines.clear();
     LogHostLine("after the game");
     EXPECT_EQ(capture.lines, std::vector<std::string>{"Hollowmere: after the game"});
@@ -146,12 +140,7 @@ TEST(EngineHostStart, TellsTheGameLogOfADamagedOpeningBoxButNotOfAMissingOne)
             std::remove(box.c_str());
         }
         ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str()));
-        {
-            EngineHost host{HostOptions()};
-            std::string error;
-            EXPECT_TRUE(host.Start(GetModuleHandleA(nullptr), error)) << error;
-            host.Shutdown();
-        }
+        StartAndShutDownAGame();
         SetCurrentDirectoryA("..");
         const std::vector<char> bytes = ReadWholeFile(folder + "\\game.log");
         const std::string log(bytes.begin(), bytes.end());
