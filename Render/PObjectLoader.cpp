@@ -376,6 +376,11 @@ void CPObjectLoader::SwitchShadowTexturesOn(const std::string& name, const std::
     m_shadowTexturesActive = true;
 }
 
+bool CPObjectLoader::HasDescription(const std::string& name)
+{
+    return IsDataFilePresent(kMeshFolder + name);
+}
+
 // The object of "wrong.rdf" in place of one that could not be built; none
 // when that is the one that failed.
 RefPtr<CPGameObject> CPObjectLoader::LoadFallback(int typeOffset)
@@ -384,8 +389,7 @@ RefPtr<CPGameObject> CPObjectLoader::LoadFallback(int typeOffset)
     if (std::find(m_loading.begin(), m_loading.end(), kFallbackDescription) != m_loading.end()) return nullptr;
     m_loading.push_back(kFallbackDescription);
     RefPtr<CPGameObject> fallback;
-    CPDataFile probe(kMeshFolder + std::string(kFallbackDescription), false);
-    if (SUCCEEDED(probe.Load())) fallback = LoadObject(kFallbackDescription, typeOffset);
+    if (HasDescription(kFallbackDescription)) fallback = LoadObject(kFallbackDescription, typeOffset);
     m_loading.pop_back();
     return fallback;
 }

@@ -46,6 +46,10 @@ public:
     // of a failed build, entries whose parent is missing, tracks no part
     // took) is deleted before the tree is handed over.
     RefPtr<CPGameObject> LoadObject(const std::string& name, int typeOffset);
+    // Whether "Data\Meshes\" + the name is there to be loaded: a caller
+    // for which a missing object is no fault asks first, so that only a
+    // damaged one is reported.
+    static bool HasDescription(const std::string& name);
 
     // Gives the part its material, flags, script handler, vertex effects,
     // static geometry and part animations from its section, which it reads

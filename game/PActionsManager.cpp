@@ -120,7 +120,6 @@ std::string BindingLine(const std::string& action, const ActionBinding& binding)
            kLineEnd;
 }
 
-
 // A binding that holds the key loses it, keeping its caption or action.
 void TakeKeyAway(ActionBinding& binding, const std::string& keyName)
 {

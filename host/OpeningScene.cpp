@@ -4,7 +4,6 @@
 #include "Render/PRender.h"
 #include "Render/PRenderQueue.h"
 #include "core/FrameClock.h"
-#include "core/PDataFile.h"
 
 #include <d3dx9math.h>
 
@@ -15,8 +14,6 @@ const char* const OpeningScene::kBoxDescription = "box.rdf";
 
 namespace {
 
-// Where the object loader finds descriptions.
-const char* const kMeshFolder = "Data\\Meshes\\";
 const int kNoTypeOffset = 0;
 const D3DXVECTOR3 kVertical(0.0f, 0.0f, 1.0f);
 
@@ -37,7 +34,7 @@ void DestroyTree(CPGameObject* object)
 OpeningScene::OpeningScene() : m_box(nullptr), m_angle(0.0f), m_updater(this, &OpeningScene::Step)
 {
     CPObjectLoader* loader = g_pObjectLoader;
-    if (!loader || !IsDataFilePresent(std::string(kMeshFolder) + kBoxDescription)) return;
+    if (!loader || !CPObjectLoader::HasDescription(kBoxDescription)) return;
     RefPtr<CPGameObject> box = loader->LoadObject(kBoxDescription, kNoTypeOffset);
     m_box = box.Get();
 }
