@@ -46,7 +46,7 @@ const char* const kReadmeLines[] = {
     "",
     "game.log              the race's messages, the standings, the best lap,",
     "                      script errors and what was wrong in the data files",
-    "DATA\\Saves\\save0.sav  your profile, saved at the end of each race",
+    "Data\\Saves\\save0.sav  your profile, saved at the end of each race",
     "Data\\scores.dat       the score table; a won race enters its best lap",
 };
 

@@ -407,7 +407,7 @@ TEST(DemoGame, WritesThePlayersReadmeBesideTheDataWithTheKeysAndTheFiles)
     EXPECT_EQ(readme.substr(readme.size() - 2), "\r\n");
 
     const char* const kFacts[] = {"Start Game", "_Hollowmere.exe",      "START",          "Escape",
-                                  "game.log",   "DATA\\Saves\\save0.sav", "Data\\scores.dat"};
+                                  "game.log",   "Data\\Saves\\save0.sav", "Data\\scores.dat"};
     for (const char* fact : kFacts) EXPECT_NE(readme.find(fact), std::string::npos) << fact;
     // Each bound key, by the name in its binding's third field, begins a line
     // of its own in the readme's list of keys.
