@@ -126,11 +126,14 @@ void TakeKeyAway(ActionBinding& binding, const std::string& keyName)
     if (binding.key == keyName) binding = ActionBinding(0, kUnboundKey, binding.text, false);
 }
 
-// Whether the binding is by name or by number stays as it was.
+// A binding moved to a named key is bound by that name from then on, even
+// one that was given by number: written as a number, the key's code would
+// name a code slot, which only the mouse buttons have.
 void MoveToKey(ActionBinding& binding, const std::string& keyName, int code)
 {
     binding.key = keyName;
     binding.code = static_cast<uint8_t>(code);
+    binding.byCode = false;
 }
 
 } // namespace

@@ -40,8 +40,9 @@ public:
 
     // Moves an action to the named key, every line of it when it is listed
     // more than once, taking the key from every action and line that holds
-    // it. The key and code slots follow only once the bindings are written
-    // and read back.
+    // it. A line bound by number (a mouse button) becomes a line by name.
+    // The key and code slots follow only once the bindings are written and
+    // read back.
     void SetAction(const std::string& actionName, const std::string& keyName);
     // How many lines the bindings were read from: the entries of
     // actionNames that have their line's binding in lineBindings.

@@ -270,8 +270,8 @@ TEST_F(ActionsFile, AnOutOfRangeNumberStaysInertAfterSaveAndReload)
     for (int code = 0; code < CPActionsManager::kCodeSlots; ++code) EXPECT_FALSE(manager.codeSlots[code].bound) << code;
     manager.SetAction("look", "Z");
     ASSERT_TRUE(SaveActionsFile());
-    EXPECT_EQ(ReadFileBytes(kActions), "look;Look;44;true\r\nback;Back;-129;true\r\n")
-        << "a rebound key is written by its code";
+    EXPECT_EQ(ReadFileBytes(kActions), "look;Look;Z;false\r\nback;Back;-129;true\r\n")
+        << "a rebound key is written by its name";
 }
 
 // Each line is written back with the binding it made, so that both keys
@@ -348,7 +348,7 @@ TEST_F(ActionsFile, SetActionRebindsEveryLineOfAnActionListedTwice)
         const char* holder;
     };
     const Case cases[] = {
-        {"a", "Left", "a;A;Left;false\r\nb;B;undefined key;false\r\na;A;203;true\r\n", 203, "a"},
+        {"a", "Left", "a;A;Left;false\r\nb;B;undefined key;false\r\na;A;Left;false\r\n", 203, "a"},
         {"b", "Up", "a;A;undefined key;false\r\nb;B;Up;false\r\na;A;7;true\r\n", 200, "b"},
         {"a", "Nope", kTwice, 200, "a"},
     };
@@ -375,8 +375,8 @@ TEST_F(ActionsFile, SetActionMovesAKeyFromActionToAction)
     const Case cases[] = {
         {"the key's holder loses it", "jump", "LCtrl",
          "fire;Fire;undefined key;false\r\nlook;Look;3;true\r\njump;Jump;LCtrl;false\r\n"},
-        {"a key given by number stays given by number", "look", "Q",
-         "fire;Fire;LCtrl;false\r\nlook;Look;16;true\r\njump;Jump;Space;false\r\n"},
+        {"a key given by number becomes a key by name", "look", "Q",
+         "fire;Fire;LCtrl;false\r\nlook;Look;Q;false\r\njump;Jump;Space;false\r\n"},
         {"an unknown key name changes nothing", "jump", "Nope", kBindings},
         {"an unknown action still takes the key away", "crouch", "Space",
          "fire;Fire;LCtrl;false\r\nlook;Look;3;true\r\njump;Jump;undefined key;false\r\n"},
@@ -390,6 +390,22 @@ TEST_F(ActionsFile, SetActionMovesAKeyFromActionToAction)
         ASSERT_TRUE(SaveActionsFile());
         EXPECT_EQ(ReadFileBytes(kActions), c.saved) << c.what;
     }
+}
+
+// A mouse button's action moved to a key is bound by the key's name from
+// then on: written as a number, the key's code would name a code slot that
+// no button reads, and the action would have no input at all.
+TEST_F(ActionsFile, AMouseButtonsActionMovedToAKeyIsBoundByTheKeysName)
+{
+    WriteFileBytes(kActions, "fire;Fire;0;true\r\nlook;Look;2;true\r\nfire;Shoot;1;true\r\n");
+    ASSERT_EQ(LoadActionsFile(kActions), 0);
+    manager.SetAction("fire", "Space");
+    ASSERT_EQ(SaveAndReloadActionsFile(), 0);
+    EXPECT_EQ(ReadFileBytes(kActions), "fire;Fire;Space;false\r\nlook;Look;2;true\r\nfire;Shoot;Space;false\r\n");
+    EXPECT_EQ(manager.keySlots[57].text, "fire");
+    EXPECT_EQ(manager.actions["fire"].key, "Space");
+    EXPECT_FALSE(manager.actions["fire"].byCode);
+    EXPECT_EQ(manager.codeSlots[2].text, "look");
 }
 
 TEST_F(ActionsFile, SaveAndReloadMovesTheSlots)
