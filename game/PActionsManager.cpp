@@ -91,9 +91,18 @@ void BindLine(CPActionsManager& manager, const std::vector<std::string>& fields,
     manager.lineBindings.push_back(binding);
 }
 
-void ReadBindings(CPActionsManager& manager, CPTextReader& reader, const std::string& path)
+// The keys and the mouse buttons do what the file says and nothing else:
+// a button left bound from the reading before would still do its old
+// action though the file no longer names it.
+void ClearInputSlots(CPActionsManager& manager)
 {
     for (ActionBinding& slot : manager.keySlots) slot = ActionBinding();
+    for (int button = 0; button < CPActionsManager::kMouseButtons; ++button) manager.codeSlots[button] = ActionBinding();
+}
+
+void ReadBindings(CPActionsManager& manager, CPTextReader& reader, const std::string& path)
+{
+    ClearInputSlots(manager);
     manager.actions.clear();
     manager.actionNames.clear();
     manager.lineBindings.clear();

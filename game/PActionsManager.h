@@ -72,11 +72,12 @@ public:
 extern CPActionsManager* g_pActionsManager;
 CPActionsManager* GetActionsManager();
 
-// Replaces the published manager's bindings with those of a bindings file:
-// the file's load result when it cannot be read (nothing changes then), or
-// 0. A negative result also when no manager is published. A line naming a
-// key the game does not know binds its action to no key and is told in the
-// game log with its file and line; the other lines bind as they say.
+// Replaces the published manager's bindings with those of a bindings file,
+// the key slots and the mouse buttons' code slots with them: the file's
+// load result when it cannot be read (nothing changes then), or 0. A
+// negative result also when no manager is published. A line naming a key
+// the game does not know binds nothing, and is told in the game log with
+// its file and line; the other lines bind as they say.
 int LoadActionsFile(const std::string& path);
 // Writes the bindings to "Actions.cfg" as a whole; false, with the old file
 // kept, when it could not be written.

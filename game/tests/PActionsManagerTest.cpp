@@ -424,8 +424,33 @@ TEST_F(ActionsFile, SaveAndReloadMovesTheSlots)
     EXPECT_EQ(manager.actions["jump"].key, ";");
 }
 
-// The code slots are left as they were: only the key slots and the
-// actions are read anew.
+// The mouse buttons do what the file read last says, as the keys do: a
+// button that the file no longer names does nothing.
+TEST_F(ActionsFile, AReadingMakesTheMouseButtonSlotsWhatTheFileSays)
+{
+    const struct {
+        const char* second;
+        const char* buttons[CPActionsManager::kMouseButtons];
+    } cases[] = {
+        {"shoot;Shoot;Space;false\r\n", {"", "", ""}},
+        {"look;Look;1;true\r\n", {"", "look", ""}},
+        {"shoot;Shoot;2;true\r\nzoom;Zoom;0;true\r\n", {"zoom", "", "shoot"}},
+    };
+    for (const auto& c : cases) {
+        manager = CPActionsManager();
+        WriteFileBytes(kActions, "shoot;Shoot;0;true\r\nlook;Look;2;true\r\naim;Aim;1;true\r\n");
+        ASSERT_EQ(LoadActionsFile(kActions), 0);
+        WriteFileBytes(kActions, c.second);
+        ASSERT_EQ(LoadActionsFile(kActions), 0);
+        for (int button = 0; button < CPActionsManager::kMouseButtons; ++button) {
+            EXPECT_EQ(manager.codeSlots[button].text, c.buttons[button]) << c.second << " button " << button;
+            EXPECT_EQ(manager.codeSlots[button].bound, *c.buttons[button] != '\0') << c.second << " button " << button;
+        }
+    }
+}
+
+// The code slots past the mouse buttons, which nothing reads, are left as
+// they were; the key slots and the actions are read anew.
 TEST_F(ActionsFile, ReadingAnotherFileReplacesTheActionsAndKeySlots)
 {
     WriteFileBytes(kActions, kBindings);
