@@ -55,15 +55,17 @@ int64_t KeyNumber(const std::string& key)
     return IsOverlongWholeNumber(key) ? kBeyondEverySlot : 0;
 }
 
-// A key name the game does not know binds the action to no key: it takes
-// the slot of code 0, which no key has. The line is reported, with its file
-// and number, and written back as it was read.
+// A key name the game does not know makes the line bind no key: it takes
+// the slot of code 0, which no key has, and the action's other lines keep
+// their keys. The line is reported, with its file and number, and written
+// back as it was read.
 uint8_t KeyCodeOfLine(const std::string& key, const std::string& action, const std::string& path, int lineNumber)
 {
     const int found = FindKeyCode(key);
     if (found >= 0) return static_cast<uint8_t>(found);
-    GetGameLog().Report("%s line %d: \"%s\" is not a key name; \"%s\" is bound to no key", path.c_str(), lineNumber,
-                        key.c_str(), action.c_str());
+    GetGameLog().Report("%s line %d: \"%s\" is not a key name; the line binds no key to \"%s\", which keeps the keys "
+                        "of its other lines",
+                        path.c_str(), lineNumber, key.c_str(), action.c_str());
     return 0;
 }
 

@@ -188,13 +188,15 @@ TEST_F(ActionsFile, ReadsDamagedLinesWithoutLosingBindings)
     }
 }
 
-// The line is told with its file and number; the other lines bind as they
-// say, and the unknown name is written back as it was read.
+// The line is told with its file and number, as a line that binds nothing;
+// the action keeps the keys of its other lines, the other lines bind as
+// they say, and the unknown name is written back as it was read.
 TEST_F(ActionsFile, AKeyNameTheGameDoesNotKnowIsToldInTheGameLogWithItsLine)
 {
     const char* const kFile = "modded.cfg";
     const std::string bytes = "// a modder's bindings\r\n"
                               "fire;Fire;LCtrl;false\r\n"
+                              "nitro;Nitro;Space;false\r\n"
                               "nitro;Nitro;Bogus;false\r\n"
                               "look;Look;3;true\r\n";
     WriteFileBytes(kFile, bytes);
@@ -202,11 +204,12 @@ TEST_F(ActionsFile, AKeyNameTheGameDoesNotKnowIsToldInTheGameLogWithItsLine)
     ASSERT_EQ(LoadActionsFile(kFile), 0);
     DeleteFileA(kFile);
     EXPECT_EQ(GetGameLog().GetLines(),
-              std::vector<std::string>{"modded.cfg line 3: \"Bogus\" is not a key name; \"nitro\" is bound to no key"});
+              std::vector<std::string>{"modded.cfg line 4: \"Bogus\" is not a key name; the line binds no key to "
+                                       "\"nitro\", which keeps the keys of its other lines"});
     EXPECT_EQ(manager.keySlots[29].text, "fire");
     EXPECT_EQ(manager.codeSlots[3].text, "look");
     for (int code = 1; code < CPActionsManager::kKeySlots; ++code) {
-        EXPECT_NE(manager.keySlots[code].text, "nitro") << code;
+        EXPECT_EQ(manager.keySlots[code].text == "nitro", code == 57) << code;
     }
     ASSERT_TRUE(SaveActionsFile());
     EXPECT_EQ(ReadFileBytes(kActions), bytes.substr(bytes.find("fire")));
