@@ -470,6 +470,25 @@ TEST_F(ActionsFile, ReadingAnotherFileReplacesTheActionsAndKeySlots)
     EXPECT_EQ(ReadFileBytes(kActions), "jump;Leap;Space;false\r\n");
 }
 
+// The two lists of lines grow together; one that a caller lengthened by
+// hand is read no further than the other, whichever it is.
+TEST_F(ActionsFile, ALineListLengthenedByHandIsReadNoFurtherThanTheOther)
+{
+    for (const bool lengthenNames : {true, false}) {
+        manager = CPActionsManager();
+        WriteFileBytes(kActions, kBindings);
+        ASSERT_EQ(LoadActionsFile(kActions), 0);
+        if (lengthenNames) {
+            manager.actionNames.push_back("crouch");
+        } else {
+            manager.lineBindings.push_back(ActionBinding(46, "C", "Crouch", false));
+        }
+        EXPECT_EQ(manager.GetLineCount(), 3u) << lengthenNames;
+        ASSERT_TRUE(SaveActionsFile());
+        EXPECT_EQ(ReadFileBytes(kActions), kBindings) << lengthenNames;
+    }
+}
+
 TEST_F(ActionsFile, AMissingFileChangesNothing)
 {
     WriteFileBytes(kActions, kBindings);
