@@ -231,24 +231,42 @@ void CPInterface::RequestMaterial(int type, const std::string& effect, const std
 }
 
 // Keywords are whole lines in any letter case; other lines are passed
-// over. An entry whose definition lines are missing ends the file.
+// over. A run of lines that are no keyword is told once, at its first
+// line: after a misspelt keyword come its definition lines. An entry whose
+// definition lines are missing ends the file.
 void CPInterface::ReadEntries(InterfaceFileReader& reader, const std::string& texture, float textureWidth,
                               float textureHeight)
 {
     std::string line;
     bool more = true;
+    bool passingOver = false;
     while (more && reader.ReadLine(line)) {
-        StringToLower(line);
-        if (line == "window") {
-            more = ReadWindow(reader, texture, textureWidth, textureHeight);
-        } else if (line == "button") {
-            more = ReadButton(reader, textureWidth, textureHeight);
-        } else if (line == "textedit") {
-            more = ReadEditBox(reader);
-        } else if (line == "text") {
-            more = ReadText(reader);
+        std::string word = line;
+        StringToLower(word);
+        const bool entry = ReadEntry(reader, word, texture, textureWidth, textureHeight, more);
+        if (!entry && !passingOver) {
+            reader.Report("\"%s\" is no keyword; it is passed over with the lines after it up to the next keyword",
+                          line.c_str());
         }
+        passingOver = !entry;
     }
+}
+
+bool CPInterface::ReadEntry(InterfaceFileReader& reader, const std::string& word, const std::string& texture,
+                            float textureWidth, float textureHeight, bool& more)
+{
+    if (word == "window") {
+        more = ReadWindow(reader, texture, textureWidth, textureHeight);
+    } else if (word == "button") {
+        more = ReadButton(reader, textureWidth, textureHeight);
+    } else if (word == "textedit") {
+        more = ReadEditBox(reader);
+    } else if (word == "text") {
+        more = ReadText(reader);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 bool CPInterface::ReadWindow(InterfaceFileReader& reader, const std::string& texture, float textureWidth,

@@ -151,6 +151,10 @@ private:
     void ReadLightLine(const InterfaceFileReader& reader, const std::string& line, std::string& effect);
     void ReadEntries(InterfaceFileReader& reader, const std::string& texture, float textureWidth,
                      float textureHeight);
+    // Reads the entry the keyword begins, leaving in more whether the file
+    // goes on; false, reading nothing, when the word is no keyword.
+    bool ReadEntry(InterfaceFileReader& reader, const std::string& word, const std::string& texture,
+                   float textureWidth, float textureHeight, bool& more);
     bool ReadWindow(InterfaceFileReader& reader, const std::string& texture, float textureWidth,
                     float textureHeight);
     bool ReadButton(InterfaceFileReader& reader, float textureWidth, float textureHeight);

@@ -12,9 +12,9 @@ namespace {
 // wrong line. The entries start at line 6.
 const std::string kScreenTop = "// the main menu\nmenu\n\nmenu.tga,256,128\nlight,off\n";
 const std::string kWholeScreen = kScreenTop +
-                                 "window\nback 0,0,64,64,0,0,32,32\n"
+                                 "[Window]\nback 0,0,64,64,0,0,32,32\n"
                                  "// the start button\n"
-                                 "button\nstart 10,10,32,16,0,0,32,16\nstart_h 0,0,32,16,0,16,32,16\n"
+                                 "BUTTON\nstart 10,10,32,16,0,0,32,16\nstart_h 0,0,32,16,0,16,32,16\n"
                                  "start_p 0,0,32,16,32,0,32,16\n"
                                  "text\ntitle small,10,20,key\n"
                                  "textedit\nname 10,40,small,8\n";
@@ -73,6 +73,15 @@ INSTANTIATE_TEST_SUITE_P(
         Slip{"a window number with a letter O", kScreen,
              kScreenTop + "window\nback 0,0,64,64,0,0,32,32\nwindow\npanel 170,120,3OO,240,0,0,32,32\n",
              "Data\\Interface\\menu1024.int:9: \"3OO\" is not a decimal number; it reads as 0"},
+        Slip{"a misspelt keyword before its definition lines", kScreen,
+             kScreenTop + "window\nback 0,0,64,64,0,0,32,32\nbuton\nstart 10,10,32,16,0,0,32,16\n"
+                          "start_h 0,0,32,16,0,16,32,16\nstart_p 0,0,32,16,32,0,32,16\nwindow\nfront 0,0,8,8,0,0,8,8\n",
+             "Data\\Interface\\menu1024.int:8: \"buton\" is no keyword; it is passed over with the lines after it up "
+             "to the next keyword"},
+        Slip{"a window line where a keyword belongs", kScreen,
+             kScreenTop + "window\nback 0,0,64,64,0,0,32,32\nfront 0,0,8,8,0,0,8,8\n",
+             "Data\\Interface\\menu1024.int:8: \"front 0,0,8,8,0,0,8,8\" is no keyword; it is passed over with the "
+             "lines after it up to the next keyword"},
         Slip{"a light number", kScreen, "// the main menu\nmenu\n\nmenu.tga,256,128\nlight,on,0,0,-1,1,abc,1\n",
              "Data\\Interface\\menu1024.int:5: \"abc\" is not a decimal number; it reads as 0"},
         Slip{"a text without its key", kScreen, kScreenTop + "text\ntitle small,10,20\n",
