@@ -1,13 +1,12 @@
 #include "interface/FontFile.h"
 
 #include "interface/InterfaceFields.h"
-#include "interface/InterfaceLog.h"
+#include "interface/InterfaceFileReader.h"
 #include "interface/PFontManager.h"
 
 #include "core/DataLines.h"
 #include "core/PDataFile.h"
 #include "core/PDataFileWriter.h"
-#include "core/PTextReader.h"
 
 #include <windows.h>
 
@@ -44,18 +43,19 @@ std::string FontPath(const std::string& name)
 bool ReadFontFile(const std::string& path, FontFileContents& contents)
 {
     CPDataFile file(path, false);
-    if (FAILED(file.Load())) {
-        LogInterfaceProblem("font file %s cannot be read", path.c_str());
+    const bool read = SUCCEEDED(file.Load());
+    InterfaceFileReader reader(path, file.GetData(), file.GetDataSize());
+    if (!read) {
+        reader.ReportFile("cannot be read");
         return false;
     }
-    CPTextReader reader(file.GetData(), file.GetDataSize());
     std::string heightLine;
     if (!reader.ReadLine(contents.texture) || !reader.ReadLine(heightLine)) {
-        LogInterfaceProblem("font file %s lacks its texture or line height line", path.c_str());
+        reader.Report("the texture or line height line is missing at the end of the file; the font is refused");
         return false;
     }
     if (!ParseFloatField(heightLine, contents.lineHeight)) {
-        LogInterfaceProblem("font file %s: line height \"%s\" is not a number", path.c_str(), heightLine.c_str());
+        reader.Report("the line height \"%s\" is not a decimal number; the font is refused", heightLine.c_str());
         return false;
     }
     contents.glyphs.clear();
@@ -65,7 +65,7 @@ bool ReadFontFile(const std::string& path, FontFileContents& contents)
         if (ReadGlyphLine(line, glyph)) {
             contents.glyphs.push_back(glyph);
         } else {
-            LogInterfaceProblem("font file %s: glyph line \"%s\" left out", path.c_str(), line.c_str());
+            reader.Report("the glyph line is not a code of 0 to 255 and five decimal numbers; left out");
         }
     }
     return true;

@@ -1,6 +1,6 @@
 #include "interface/InterfaceFields.h"
 
-#include "interface/InterfaceLog.h"
+#include "interface/InterfaceFileReader.h"
 
 #include "core/DataLines.h"
 #include "core/PTokenizer.h"
@@ -17,23 +17,23 @@ std::vector<std::string> SplitTokens(const std::string& text, const char* separa
 namespace {
 
 template <class Number>
-Number ReadField(const std::vector<std::string>& fields, size_t index, const std::string& where,
+Number ReadField(const std::vector<std::string>& fields, size_t index, const InterfaceFileReader& reader,
                  bool (*parse)(const std::string&, Number&))
 {
     Number value = 0;
     if (index >= fields.size() || parse(fields[index], value)) return value;
-    LogInterfaceProblem("%s: \"%s\" is not a decimal number; it reads as 0", where.c_str(), fields[index].c_str());
+    reader.Report("\"%s\" is not a decimal number; it reads as 0", fields[index].c_str());
     return 0;
 }
 
 } // namespace
 
-float ReadFieldNumber(const std::vector<std::string>& fields, size_t index, const std::string& where)
+float ReadFieldNumber(const std::vector<std::string>& fields, size_t index, const InterfaceFileReader& reader)
 {
-    return ReadField<float>(fields, index, where, ParseFloatField);
+    return ReadField<float>(fields, index, reader, ParseFloatField);
 }
 
-int ReadFieldInteger(const std::vector<std::string>& fields, size_t index, const std::string& where)
+int ReadFieldInteger(const std::vector<std::string>& fields, size_t index, const InterfaceFileReader& reader)
 {
-    return ReadField<int>(fields, index, where, ParseIntField);
+    return ReadField<int>(fields, index, reader, ParseIntField);
 }

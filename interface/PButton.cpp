@@ -21,7 +21,7 @@ bool CPButton::HitTest(float px, float py)
     return m_stateWindows[kNormal]->HitTest(px, py);
 }
 
-bool CPButton::Load(CPTextReader& reader, float textureWidth, float textureHeight)
+bool CPButton::Load(InterfaceFileReader& reader, float textureWidth, float textureHeight)
 {
     m_state = kNormal;
     for (std::unique_ptr<CPWindow>& window : m_stateWindows) {

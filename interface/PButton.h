@@ -24,7 +24,7 @@ public:
     bool HitTest(float x, float y) override;
     // Reads the normal, hover and pressed lines in turn; false when a line
     // is missing.
-    bool Load(CPTextReader& reader, float textureWidth, float textureHeight) override;
+    bool Load(InterfaceFileReader& reader, float textureWidth, float textureHeight) override;
     const Vertex48* GetVertices() override;
     const uint16_t* GetIndices() override;
     void SetVisible(bool visible) override;

@@ -1,6 +1,7 @@
 #include "interface/PInterface.h"
 
 #include "interface/InterfaceFields.h"
+#include "interface/InterfaceFileReader.h"
 #include "interface/InterfaceLog.h"
 #include "interface/PFontManager.h"
 #include "interface/QuadMesh.h"
@@ -10,7 +11,6 @@
 #include "Render/PRenderQueue.h"
 #include "core/PCommandManager.h"
 #include "core/PDataFile.h"
-#include "core/PTextReader.h"
 #include "core/Settings.h"
 #include "core/StringUtils.h"
 #include "game/PActionsManager.h"
@@ -55,11 +55,12 @@ const size_t kTextFields = 4;
 const size_t kTextAnchor = 4;
 
 // A text entry's definition line: its name, then its comma list.
-bool ReadEntryLine(CPTextReader& reader, const char* keyword, std::string& name, std::vector<std::string>& fields)
+bool ReadEntryLine(InterfaceFileReader& reader, const char* keyword, std::string& name,
+                   std::vector<std::string>& fields)
 {
     std::string line;
     if (!reader.ReadLine(line)) {
-        LogInterfaceProblem("the definition line of a \"%s\" entry is missing at the end of the file", keyword);
+        reader.Report("the definition line of a \"%s\" entry is missing at the end of the file", keyword);
         return false;
     }
     const std::vector<std::string> parts = SplitTokens(line, " ");
@@ -153,17 +154,18 @@ void CPInterface::Load(const std::string& name, int number)
     char path[MAX_PATH];
     std::snprintf(path, sizeof(path), "%s\\%s%d.int", kInterfaceFolder, name.c_str(), kDesignWidth);
     CPDataFile file(path, false);
-    if (FAILED(file.Load())) {
-        LogInterfaceProblem("screen file %s cannot be read; the screen stays empty", path);
+    const bool read = SUCCEEDED(file.Load());
+    InterfaceFileReader reader(path, file.GetData(), file.GetDataSize());
+    if (!read) {
+        reader.ReportFile("cannot be read; the screen stays empty");
     } else {
-        CPTextReader reader(file.GetData(), file.GetDataSize());
         std::string texture;
         std::string effect = kEffect;
         float textureWidth = 0.0f;
         float textureHeight = 0.0f;
         std::string receiver;
         if (!reader.ReadLine(receiver)) {
-            LogInterfaceProblem("screen file %s is empty", path);
+            reader.ReportFile("is empty");
         } else {
             SetScriptHandler(GetCommandManager() ? GetCommandManager()->FindReceiver(receiver).Get() : nullptr);
             ReadHeader(reader, texture, textureWidth, textureHeight, effect);
@@ -174,47 +176,45 @@ void CPInterface::Load(const std::string& name, int number)
     UpdateBuffers();
 }
 
-void CPInterface::ReadHeader(CPTextReader& reader, std::string& texture, float& textureWidth, float& textureHeight,
-                             std::string& effect)
+void CPInterface::ReadHeader(InterfaceFileReader& reader, std::string& texture, float& textureWidth,
+                             float& textureHeight, std::string& effect)
 {
     std::string line;
     if (!reader.ReadLine(line)) {
-        LogInterfaceProblem("screen %s has no texture line", GetName().c_str());
+        reader.Report("the texture line is missing at the end of the file");
         return;
     }
     const std::vector<std::string> fields = SplitTokens(line, ",");
     texture = fields.empty() ? std::string() : fields[0];
-    const std::string where = "screen " + GetName() + ": texture line \"" + line + "\"";
-    textureWidth = ReadFieldNumber(fields, 1, where);
-    textureHeight = ReadFieldNumber(fields, 2, where);
+    textureWidth = ReadFieldNumber(fields, 1, reader);
+    textureHeight = ReadFieldNumber(fields, 2, reader);
     if (!(textureWidth > 0.0f) || !(textureHeight > 0.0f)) {
-        LogInterfaceProblem("screen %s: texture size \"%s\" is not positive; texture coordinates are 0",
-                            GetName().c_str(), line.c_str());
+        reader.Report("the texture size %g x %g is not positive; texture coordinates are 0",
+                      static_cast<double>(textureWidth), static_cast<double>(textureHeight));
     }
     if (!reader.ReadLine(line)) {
-        LogInterfaceProblem("screen %s has no light line", GetName().c_str());
+        reader.Report("the light line is missing at the end of the file");
         return;
     }
-    ReadLightLine(line, effect);
+    ReadLightLine(reader, line, effect);
 }
 
-void CPInterface::ReadLightLine(const std::string& line, std::string& effect)
+void CPInterface::ReadLightLine(const InterfaceFileReader& reader, const std::string& line, std::string& effect)
 {
     const std::vector<std::string> fields = SplitTokens(line, ",");
     m_lightOn = fields.size() > kLightSwitchField && fields[kLightSwitchField] == kLightOnWord;
     if (m_lightOn) {
         if (fields.size() < kLightDirectionField + kLightNumberCount) {
-            LogInterfaceProblem("light line \"%s\" lacks numbers; they read as 0", line.c_str());
+            reader.Report("the light line lacks numbers; they read as 0");
         }
         m_light = D3DLIGHT9();
         m_light.Type = D3DLIGHT_DIRECTIONAL;
-        const std::string where = "light line \"" + line + "\"";
-        m_light.Direction.x = ReadFieldNumber(fields, kLightDirectionField, where);
-        m_light.Direction.y = ReadFieldNumber(fields, kLightDirectionField + 1, where);
-        m_light.Direction.z = ReadFieldNumber(fields, kLightDirectionField + 2, where);
-        const D3DCOLORVALUE colour = {ReadFieldNumber(fields, kLightColourField, where),
-                                      ReadFieldNumber(fields, kLightColourField + 1, where),
-                                      ReadFieldNumber(fields, kLightColourField + 2, where), 0.0f};
+        m_light.Direction.x = ReadFieldNumber(fields, kLightDirectionField, reader);
+        m_light.Direction.y = ReadFieldNumber(fields, kLightDirectionField + 1, reader);
+        m_light.Direction.z = ReadFieldNumber(fields, kLightDirectionField + 2, reader);
+        const D3DCOLORVALUE colour = {ReadFieldNumber(fields, kLightColourField, reader),
+                                      ReadFieldNumber(fields, kLightColourField + 1, reader),
+                                      ReadFieldNumber(fields, kLightColourField + 2, reader), 0.0f};
         m_light.Diffuse = colour;
         m_light.Specular = colour;
         m_light.Range = kLightRange;
@@ -231,27 +231,45 @@ void CPInterface::RequestMaterial(int type, const std::string& effect, const std
 }
 
 // Keywords are whole lines in any letter case; other lines are passed
-// over. An entry whose definition lines are missing ends the file.
-void CPInterface::ReadEntries(CPTextReader& reader, const std::string& texture, float textureWidth,
+// over. A run of lines that are no keyword is told once, at its first
+// line: after a misspelt keyword come its definition lines. An entry whose
+// definition lines are missing ends the file.
+void CPInterface::ReadEntries(InterfaceFileReader& reader, const std::string& texture, float textureWidth,
                               float textureHeight)
 {
     std::string line;
     bool more = true;
+    bool passingOver = false;
     while (more && reader.ReadLine(line)) {
-        StringToLower(line);
-        if (line == "window") {
-            more = ReadWindow(reader, texture, textureWidth, textureHeight);
-        } else if (line == "button") {
-            more = ReadButton(reader, textureWidth, textureHeight);
-        } else if (line == "textedit") {
-            more = ReadEditBox(reader);
-        } else if (line == "text") {
-            more = ReadText(reader);
+        std::string word = line;
+        StringToLower(word);
+        const bool entry = ReadEntry(reader, word, texture, textureWidth, textureHeight, more);
+        if (!entry && !passingOver) {
+            reader.Report("\"%s\" is no keyword; it is passed over with the lines after it up to the next keyword",
+                          line.c_str());
         }
+        passingOver = !entry;
     }
 }
 
-bool CPInterface::ReadWindow(CPTextReader& reader, const std::string& texture, float textureWidth,
+bool CPInterface::ReadEntry(InterfaceFileReader& reader, const std::string& word, const std::string& texture,
+                            float textureWidth, float textureHeight, bool& more)
+{
+    if (word == "window") {
+        more = ReadWindow(reader, texture, textureWidth, textureHeight);
+    } else if (word == "button") {
+        more = ReadButton(reader, textureWidth, textureHeight);
+    } else if (word == "textedit") {
+        more = ReadEditBox(reader);
+    } else if (word == "text") {
+        more = ReadText(reader);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool CPInterface::ReadWindow(InterfaceFileReader& reader, const std::string& texture, float textureWidth,
                              float textureHeight)
 {
     CPWindow* window = Own(new CPWindow(this));
@@ -265,7 +283,7 @@ bool CPInterface::ReadWindow(CPTextReader& reader, const std::string& texture, f
     return true;
 }
 
-bool CPInterface::ReadButton(CPTextReader& reader, float textureWidth, float textureHeight)
+bool CPInterface::ReadButton(InterfaceFileReader& reader, float textureWidth, float textureHeight)
 {
     CPButton* button = Own(new CPButton(this));
     button->SetVisible(true);
@@ -281,20 +299,19 @@ void CPInterface::AddElement(CPWindow* element)
     m_drawList.push_back(RefPtr<CPWindow>(element));
 }
 
-bool CPInterface::ReadEditBox(CPTextReader& reader)
+bool CPInterface::ReadEditBox(InterfaceFileReader& reader)
 {
     std::string name;
     std::vector<std::string> fields;
     if (!ReadEntryLine(reader, "textedit", name, fields)) return false;
     if (fields.size() < kEditBoxFields) {
-        LogInterfaceProblem("edit box %s lacks position, font or length; left out", name.c_str());
+        reader.Report("edit box %s lacks position, font or length; left out", name.c_str());
         return true;
     }
-    const std::string where = "edit box " + name;
-    float x = ReadFieldNumber(fields, 0, where) + kPixelCentre;
-    float y = ReadFieldNumber(fields, 1, where) + kPixelCentre;
+    float x = ReadFieldNumber(fields, 0, reader) + kPixelCentre;
+    float y = ReadFieldNumber(fields, 1, reader) + kPixelCentre;
     const std::string& font = fields[2];
-    const int maxLength = ReadFieldInteger(fields, 3, where);
+    const int maxLength = ReadFieldInteger(fields, 3, reader);
     if (fields.size() > kEditBoxAnchor) ApplyAnchor(fields[kEditBoxAnchor], x, y);
     const bool hasText = fields.size() > kEditBoxInitialText;
     const std::string initialText = hasText ? fields[kEditBoxInitialText] : std::string();
@@ -310,19 +327,18 @@ bool CPInterface::ReadEditBox(CPTextReader& reader)
     return true;
 }
 
-bool CPInterface::ReadText(CPTextReader& reader)
+bool CPInterface::ReadText(InterfaceFileReader& reader)
 {
     std::string name;
     std::vector<std::string> fields;
     if (!ReadEntryLine(reader, "text", name, fields)) return false;
     if (fields.size() < kTextFields) {
-        LogInterfaceProblem("text %s lacks font, position or key; left out", name.c_str());
+        reader.Report("text %s lacks font, position or key; left out", name.c_str());
         return true;
     }
     const std::string& font = fields[0];
-    const std::string where = "text " + name;
-    float x = ReadFieldNumber(fields, 1, where) + kPixelCentre;
-    float y = ReadFieldNumber(fields, 2, where) + kPixelCentre;
+    float x = ReadFieldNumber(fields, 1, reader) + kPixelCentre;
+    float y = ReadFieldNumber(fields, 2, reader) + kPixelCentre;
     if (fields.size() > kTextAnchor) ApplyAnchor(fields[kTextAnchor], x, y);
 
     CPGameObject* textObject = MakeTextObject();

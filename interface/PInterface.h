@@ -18,7 +18,7 @@
 #include <vector>
 
 class CPRenderObject;
-class CPTextReader;
+class InterfaceFileReader;
 
 // A menu or in-race display laid over the scene, read from an ".int" file:
 // windows and buttons cut from one texture and drawn as one mesh, texts
@@ -146,14 +146,20 @@ protected:
     void AddElement(CPWindow* element);
 
 private:
-    void ReadHeader(CPTextReader& reader, std::string& texture, float& textureWidth, float& textureHeight,
+    void ReadHeader(InterfaceFileReader& reader, std::string& texture, float& textureWidth, float& textureHeight,
                     std::string& effect);
-    void ReadLightLine(const std::string& line, std::string& effect);
-    void ReadEntries(CPTextReader& reader, const std::string& texture, float textureWidth, float textureHeight);
-    bool ReadWindow(CPTextReader& reader, const std::string& texture, float textureWidth, float textureHeight);
-    bool ReadButton(CPTextReader& reader, float textureWidth, float textureHeight);
-    bool ReadEditBox(CPTextReader& reader);
-    bool ReadText(CPTextReader& reader);
+    void ReadLightLine(const InterfaceFileReader& reader, const std::string& line, std::string& effect);
+    void ReadEntries(InterfaceFileReader& reader, const std::string& texture, float textureWidth,
+                     float textureHeight);
+    // Reads the entry the keyword begins, leaving in more whether the file
+    // goes on; false, reading nothing, when the word is no keyword.
+    bool ReadEntry(InterfaceFileReader& reader, const std::string& word, const std::string& texture,
+                   float textureWidth, float textureHeight, bool& more);
+    bool ReadWindow(InterfaceFileReader& reader, const std::string& texture, float textureWidth,
+                    float textureHeight);
+    bool ReadButton(InterfaceFileReader& reader, float textureWidth, float textureHeight);
+    bool ReadEditBox(InterfaceFileReader& reader);
+    bool ReadText(InterfaceFileReader& reader);
     void MakeCursor(CPWindow& window, const std::string& texture);
     CPGameObject* MakeTextObject();
     CPWindow* TopmostElementAt(float x, float y);

@@ -1,12 +1,11 @@
 #include "interface/PLensFlareInterface.h"
 
 #include "interface/InterfaceFields.h"
-#include "interface/InterfaceLog.h"
+#include "interface/InterfaceFileReader.h"
 
 #include "core/DataLines.h"
 #include "core/PDataFile.h"
 #include "core/PDataFileWriter.h"
-#include "core/PTextReader.h"
 #include "core/Settings.h"
 
 #include <mmsystem.h>
@@ -109,56 +108,59 @@ void CPLensFlareInterface::Load(const std::string& name, int number)
     SetScriptHandler(nullptr);
     const std::string path = std::string(kInterfaceFolder) + "\\" + name + ".int";
     CPDataFile file(path, false);
-    if (FAILED(file.Load())) LogInterfaceProblem("lens-flare file %s cannot be read", path.c_str());
-    CPTextReader reader(file.GetData(), file.GetDataSize());
+    const bool read = SUCCEEDED(file.Load());
+    InterfaceFileReader reader(path, file.GetData(), file.GetDataSize());
+    if (!read) reader.ReportFile("cannot be read");
+    // Each element's window is made while its line is the one reports name.
     std::string line;
     while (reader.ReadLine(line)) {
         LensFlareElement element = {};
-        if (ReadElement(line, element)) m_flareElements.push_back(element);
+        if (!ReadElement(reader, line, element)) continue;
+        MakeElementWindow(reader, static_cast<int>(m_flareElements.size()), element);
+        m_flareElements.push_back(element);
     }
     // Without an element there is no texture to ask a material for.
     if (!m_flareElements.empty()) {
         RequestMaterial(number + kMaterialTypeBase, kFlareEffect, m_flareElements.front().textureName);
     } else {
-        LogInterfaceProblem("lens-flare file %s has no elements", path.c_str());
+        reader.ReportFile("has no elements");
     }
-    for (size_t i = 0; i < m_flareElements.size(); ++i) MakeElementWindow(static_cast<int>(i), m_flareElements[i]);
     UpdateBuffers();
 }
 
-bool CPLensFlareInterface::ReadElement(const std::string& line, LensFlareElement& element)
+bool CPLensFlareInterface::ReadElement(const InterfaceFileReader& reader, const std::string& line,
+                                       LensFlareElement& element)
 {
     const std::vector<std::string> fields = SplitTokens(line, "\t", false);
     if (fields.size() < kElementFields) {
-        LogInterfaceProblem("lens-flare line \"%s\" has %d of its 9 fields; left out", line.c_str(),
-                            static_cast<int>(fields.size()));
+        reader.Report("the line has %d of its 9 fields; left out", static_cast<int>(fields.size()));
         return false;
     }
     bool clamped = false;
     if (!ReadElementNumbers(fields, element, clamped)) {
-        LogInterfaceProblem("lens-flare line \"%s\" has a field that is not a finite decimal number; left out",
-                            line.c_str());
+        reader.Report("the line has a field that is not a finite decimal number; left out");
         return false;
     }
     element.textureName = fields[0];
-    if (clamped) LogInterfaceProblem("lens-flare line \"%s\" has sizes beyond the integer range; clamped", line.c_str());
+    if (clamped) reader.Report("the line has sizes beyond the integer range; clamped");
     return true;
 }
 
-void CPLensFlareInterface::MakeElementWindow(int index, LensFlareElement& element)
+void CPLensFlareInterface::MakeElementWindow(const InterfaceFileReader& reader, int index,
+                                             LensFlareElement& element)
 {
     bool clamped = false;
     const int w = ClampedToInt(static_cast<double>(element.width) * element.scaleX, clamped);
     const int h = ClampedToInt(static_cast<double>(element.height) * element.scaleY, clamped);
     const int tx = ClampedToInt(static_cast<double>(element.texX) * element.scaleX, clamped);
     const int ty = ClampedToInt(static_cast<double>(element.texY) * element.scaleY, clamped);
-    if (clamped) LogInterfaceProblem("lens-flare element %d is scaled beyond the integer range; clamped", index);
+    if (clamped) reader.Report("the element is scaled beyond the integer range; clamped");
     element.halfWidth = w / 2;
     element.halfHeight = h / 2;
     const float textureWidth = static_cast<float>(g_screenWidth) * element.scaleX * kTextureWidthFactor;
     const float textureHeight = static_cast<float>(g_screenHeight) * element.scaleY * kTextureHeightFactor;
     if (!(textureWidth > 0.0f) || !(textureHeight > 0.0f)) {
-        LogInterfaceProblem("lens-flare element %d has no size to divide by; its texture coordinates are 0", index);
+        reader.Report("the element has no size to divide by; its texture coordinates are 0");
     }
 
     char name[16];

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class InterfaceFileReader;
+
 // One sprite of the lens flare, as its file line gives it, with its size
 // on the screen worked out at load.
 struct LensFlareElement {
@@ -56,8 +58,8 @@ public:
     float GetAlpha() const { return m_alpha; }
 
 private:
-    bool ReadElement(const std::string& line, LensFlareElement& element);
-    void MakeElementWindow(int index, LensFlareElement& element);
+    bool ReadElement(const InterfaceFileReader& reader, const std::string& line, LensFlareElement& element);
+    void MakeElementWindow(const InterfaceFileReader& reader, int index, LensFlareElement& element);
     void Fade();
 
     std::vector<LensFlareElement> m_flareElements;

@@ -1,11 +1,10 @@
 #include "interface/PWindow.h"
 
 #include "interface/InterfaceFields.h"
-#include "interface/InterfaceLog.h"
+#include "interface/InterfaceFileReader.h"
 #include "interface/PInterface.h"
 
 #include "core/PCommandManager.h"
-#include "core/PTextReader.h"
 #include "core/Settings.h"
 
 #include <cstdio>
@@ -105,22 +104,20 @@ void CPWindow::Set(const std::string& windowName, float textureWidth, float text
               TextureUnits(th, textureHeight));
 }
 
-bool CPWindow::Load(CPTextReader& reader, float textureWidth, float textureHeight)
+bool CPWindow::Load(InterfaceFileReader& reader, float textureWidth, float textureHeight)
 {
     std::string line;
     if (!reader.ReadLine(line)) {
-        LogInterfaceProblem("a window's definition line is missing at the end of the file");
+        reader.Report("a window's definition line is missing at the end of the file");
         return false;
     }
     const std::vector<std::string> parts = SplitTokens(line, " ");
     const std::vector<std::string> values = parts.size() > 1 ? SplitTokens(parts[1], ",") : std::vector<std::string>();
     if (values.size() < kNumberCount) {
-        LogInterfaceProblem("window line \"%s\" has %d of its 8 numbers; the rest read as 0", line.c_str(),
-                            static_cast<int>(values.size()));
+        reader.Report("the window line has %d of its 8 numbers; the rest read as 0", static_cast<int>(values.size()));
     }
     float numbers[kNumberCount] = {};
-    const std::string where = "window line \"" + line + "\"";
-    for (size_t i = 0; i < kNumberCount; ++i) numbers[i] = ReadFieldNumber(values, i, where);
+    for (size_t i = 0; i < kNumberCount; ++i) numbers[i] = ReadFieldNumber(values, i, reader);
     name = parts.empty() ? std::string() : parts[0];
     x = numbers[0] - kPixelCentre;
     y = numbers[1] - kPixelCentre;

@@ -9,7 +9,7 @@
 #include <string>
 
 class CPInterface;
-class CPTextReader;
+class InterfaceFileReader;
 
 // Moves a position laid out on the 1024 x 768 design screen by its anchor
 // to the real screen ("screenWidth" x "screenHeight"): a corner ("lu",
@@ -41,7 +41,7 @@ public:
                      float h, float tx, float ty, float tw, float th);
     // Reads the window's definition line, "name x,y,w,h,tx,ty,tw,th[,visible[,layout]]".
     // False, with nothing changed, when the reader has no line left.
-    virtual bool Load(CPTextReader& reader, float textureWidth, float textureHeight);
+    virtual bool Load(InterfaceFileReader& reader, float textureWidth, float textureHeight);
     virtual const Vertex48* GetVertices();
     virtual const uint16_t* GetIndices();
     virtual void SetVisible(bool visible);

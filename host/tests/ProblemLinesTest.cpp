@@ -8,6 +8,7 @@
 #include "core/tests/ProblemSinkCapture.h"
 #include "game/GameLog.h"
 #include "interface/InterfaceFields.h"
+#include "interface/InterfaceFileReader.h"
 #include "physics/PhysicsLog.h"
 
 #include <windows.h>
@@ -32,6 +33,16 @@ void ReadDamagedParticleFile()
     SetCurrentDirectoryA("..");
 }
 
+void ReadScreenLineWithALetterForADigit()
+{
+    const std::string text = "menu\npanel 12x\n";
+    InterfaceFileReader reader("Data\\Interface\\menu1024.int", text.data(), text.size());
+    std::string line;
+    reader.ReadLine(line);
+    reader.ReadLine(line);
+    ReadFieldNumber({"12x"}, 0, reader);
+}
+
 void ReadSkyFileOneLineShort()
 {
     const char* const kSkyFile = "short-sky.txt";
@@ -51,8 +62,8 @@ TEST(ProblemLines, EverySubsystemsLinesReachTheSinkWithItsWord)
         std::function<void()> report;
         std::string line;
     } cases[] = {
-        {"interface", [] { ReadFieldNumber({"12x"}, 0, "window line"); },
-         "interface: window line: \"12x\" is not a decimal number; it reads as 0"},
+        {"interface", ReadScreenLineWithALetterForADigit,
+         "interface: Data\\Interface\\menu1024.int:2: \"12x\" is not a decimal number; it reads as 0"},
         {"physics", [] { LogPhysicsProblem("no body left in the pool"); }, "physics: no body left in the pool"},
         {"host",
          [] {

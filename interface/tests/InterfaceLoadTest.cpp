@@ -349,9 +349,10 @@ TEST_F(ScreenLoading, TextAndEditBoxNumbersThatAreNotDecimalReadAsZeroWithALogLi
     for (const std::string& line : GetInterfaceLog()) {
         if (line.find("is not a decimal number") != std::string::npos) numberLines.push_back(line);
     }
-    const std::vector<std::string> expected = {"text t: \"5x\" is not a decimal number; it reads as 0",
-                                               "edit box e: \"0x9\" is not a decimal number; it reads as 0",
-                                               "edit box e: \"8.9\" is not a decimal number; it reads as 0"};
+    const std::vector<std::string> expected = {
+        "Data\\Interface\\menu1024.int:5: \"5x\" is not a decimal number; it reads as 0",
+        "Data\\Interface\\menu1024.int:7: \"0x9\" is not a decimal number; it reads as 0",
+        "Data\\Interface\\menu1024.int:7: \"8.9\" is not a decimal number; it reads as 0"};
     EXPECT_EQ(numberLines, expected);
 }
 

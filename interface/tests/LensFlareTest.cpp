@@ -168,11 +168,14 @@ TEST_F(LensFlare, AnEmptyFileAsksForNoMaterial)
     EXPECT_EQ(flare->GetRenderObject()->GetVertexCount(), 0);
 }
 
-TEST_F(LensFlare, ShortLinesAreLeftOutAndLogged)
+TEST_F(LensFlare, ShortLinesAreLeftOutAndLoggedAndTheRestNumberedInOrder)
 {
-    CPLensFlareInterface* flare = LoadText("f.tga\t0\t1\t1\t0\t10\t10\t0\nf.tga\t0\t1\t1\t0\t10\t10\t0\t0\n");
-    EXPECT_EQ(flare->GetFlareElements().size(), 1u);
-    EXPECT_EQ(flare->GetDrawList().size(), 1u);
+    CPLensFlareInterface* flare = LoadText("f.tga\t0\t1\t1\t0\t10\t10\t0\nf.tga\t0\t1\t1\t0\t10\t10\t0\t0\n"
+                                           "g.tga\t50\t1\t1\t0\t10\t10\t0\t0\n");
+    EXPECT_EQ(flare->GetFlareElements().size(), 2u);
+    ASSERT_EQ(flare->GetDrawList().size(), 2u);
+    EXPECT_EQ(flare->GetDrawList()[0]->name, "0");
+    EXPECT_EQ(flare->GetDrawList()[1]->name, "1");
     EXPECT_TRUE(Logged());
 }
 

@@ -1,7 +1,7 @@
+#include "interface/InterfaceFileReader.h"
 #include "interface/InterfaceLog.h"
 #include "interface/PWindow.h"
 
-#include "core/PTextReader.h"
 #include "core/Settings.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@ namespace {
 
 const float kTextureWidth = 200.0f;
 const float kTextureHeight = 100.0f;
+const char* const kScreenFile = "Data\\Interface\\menu1024.int";
 
 class ScreenSize {
 public:
@@ -33,7 +34,7 @@ private:
 
 bool LoadLine(CPWindow& window, const std::string& text)
 {
-    CPTextReader reader(text.data(), text.size());
+    InterfaceFileReader reader(kScreenFile, text.data(), text.size());
     return window.Load(reader, kTextureWidth, kTextureHeight);
 }
 
@@ -142,7 +143,7 @@ TEST(Window, WithoutAPositiveTextureSizeHasTextureCoordinatesZero)
 {
     CPWindow window(nullptr);
     const std::string line = "panel 0,0,40,30,20,10,100,50";
-    CPTextReader reader(line.data(), line.size());
+    InterfaceFileReader reader(kScreenFile, line.data(), line.size());
     ASSERT_TRUE(window.Load(reader, 0.0f, -5.0f));
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(window.GetVertices()[i].tex0.x, 0.0f);
