@@ -3,6 +3,7 @@
 #include "script/ScriptArguments.h"
 #include "script/ScriptReceiver.h"
 #include "script/ScriptTables.h"
+#include "script/ScriptUnwinding.h"
 
 #include "core/PCommandManager.h"
 #include "core/PDataFile.h"
@@ -30,10 +31,6 @@ const char* const kDataPrefix = "data: ";
 const char* const kNoStepFunction = "the script returns no step function";
 const char* const kUnreadable = "cannot be read";
 const char* const kNoMessage = "(error object is not a string)";
-// What unwinds a script that ended the game; no log line shows it.
-const char* const kGameEnds = "the game ends";
-// The unwinding hook runs before every instruction.
-const int kEveryInstruction = 1;
 const int kLeastReceiverFields = 2;
 const int kNoLine = 0;
 
@@ -114,15 +111,6 @@ int PrintToLog(lua_State* state)
     }
     log->WriteLine(line);
     return 0;
-}
-
-// Raised again before each instruction that a script runs once the game
-// ends, so that a pcall or a coroutine around os.exit does not carry the
-// script on past it.
-void UnwindEndedGame(lua_State* state, lua_Debug*)
-{
-    lua_pushstring(state, kGameEnds);
-    lua_error(state);
 }
 
 // os.exit([code]) as Lua 5.1 reads its argument, a missing one or nil
@@ -344,15 +332,11 @@ void ScriptHost::OnStepError(ScriptReceiver& receiver)
     if (TakeError(receiver.GetFile())) receiver.Fail();
 }
 
-// The hook stays on the calling thread and on the main one: once the game
-// ends, whatever script code would run next unwinds instead.
 void ScriptHost::EndGame(lua_State* state, int exitCode)
 {
     m_endingGame = true;
     m_exitCode = exitCode;
-    lua_sethook(m_state, UnwindEndedGame, LUA_MASKCOUNT, kEveryInstruction);
-    lua_sethook(state, UnwindEndedGame, LUA_MASKCOUNT, kEveryInstruction);
-    UnwindEndedGame(state, nullptr);
+    UnwindEveryScript(state);
 }
 
 bool ScriptHost::LoadFile(const std::string& path)
