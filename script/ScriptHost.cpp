@@ -125,32 +125,6 @@ int EndGameFromScript(lua_State* state)
     return 0;
 }
 
-// An xpcall's message handler runs inside the unwinding, where no hook
-// stops it: once the game ends it is not called, and the message passes.
-int HandleUnlessGameEnds(lua_State* state)
-{
-    if (HostOf(state)->IsEndingGame()) return 1;
-    lua_pushvalue(state, lua_upvalueindex(2));
-    lua_insert(state, 1);
-    lua_call(state, lua_gettop(state) - 1, 1);
-    return 1;
-}
-
-// Lua 5.1's xpcall, its message handler behind HandleUnlessGameEnds.
-int CallWithMessageHandler(lua_State* state)
-{
-    luaL_checkany(state, 2);
-    lua_settop(state, 2);
-    lua_pushvalue(state, lua_upvalueindex(1));
-    lua_insert(state, 2);
-    lua_pushcclosure(state, HandleUnlessGameEnds, 2);
-    lua_insert(state, 1);
-    const int status = lua_pcall(state, 0, LUA_MULTRET, 1);
-    lua_pushboolean(state, status == 0);
-    lua_replace(state, 1);
-    return lua_gettop(state);
-}
-
 // One line of the log: line breaks in a message would split it.
 std::string OneLine(std::string text)
 {
@@ -207,9 +181,6 @@ void ScriptHost::InstallGameEnding()
     lua_pushcclosure(m_state, EndGameFromScript, 1);
     lua_setfield(m_state, -2, "exit");
     lua_pop(m_state, 1);
-    lua_pushlightuserdata(m_state, this);
-    lua_pushcclosure(m_state, CallWithMessageHandler, 1);
-    lua_setglobal(m_state, "xpcall");
 }
 
 // The globals take the library table's own function values, so a bare name

@@ -81,8 +81,8 @@ public:
     const std::vector<std::unique_ptr<ScriptReceiver>>& GetReceivers() const { return m_receivers; }
 
 private:
-    // os.exit, and xpcall so that its message handler runs no script once
-    // the game ends.
+    // os.exit. The standard library's xpcall stays: no message handler is
+    // called for the unwinding of an ended game.
     void InstallGameEnding();
     void InstallTables();
     void ReadReceiverList();

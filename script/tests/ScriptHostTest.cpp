@@ -4,6 +4,8 @@
 
 #include "core/PDataFileWriter.h"
 
+#include <lualib.h>
+
 #include <windows.h>
 
 #include <algorithm>
@@ -389,6 +391,28 @@ TEST_F(ScriptHostOnData, XpcallHandsAnErrorToItsHandlerWhileTheGameGoesOn)
     EXPECT_EQ(Joined("return xpcall(function(...) return 1, 2, select('#', ...) end, print, 'ignored')"),
               "true|1|2|0");
     EXPECT_EQ(ErrorOf("xpcall(print)"), "bad argument #2 to 'xpcall' (value expected)");
+}
+
+// The handler runs where Lua's own xpcall runs it, called straight from
+// the function that failed, as a plain Lua state shows with the same chunk.
+TEST_F(ScriptHostOnData, XpcallShowsItsHandlerTheStackThatLuasOwnDoes)
+{
+    const std::string chunk = "local function fails()\n"
+                              "    local missing\n"
+                              "    return missing.field\n"
+                              "end\n"
+                              "local function caller()\n"
+                              "    local info = debug.getinfo(2, 'S')\n"
+                              "    return info.what .. ' ' .. info.linedefined\n"
+                              "end\n"
+                              "return select(2, xpcall(fails, caller)), select(2, xpcall(fails, debug.traceback))\n";
+    lua_State* plain = lua_open();
+    luaL_openlibs(plain);
+    const std::vector<std::string> expected = ChunkResults(plain, chunk);
+    lua_close(plain);
+    ASSERT_EQ(expected.size(), 2u);
+    EXPECT_EQ(expected[0], "Lua 1");
+    EXPECT_EQ(Results(chunk), expected);
 }
 
 // As Lua 5.1's own os.exit: an argument that is no number is an argument
