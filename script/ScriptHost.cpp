@@ -3,6 +3,7 @@
 #include "script/ScriptArguments.h"
 #include "script/ScriptReceiver.h"
 #include "script/ScriptTables.h"
+#include "script/ScriptUnwinding.h"
 
 #include "core/PCommandManager.h"
 #include "core/PDataFile.h"
@@ -30,10 +31,6 @@ const char* const kDataPrefix = "data: ";
 const char* const kNoStepFunction = "the script returns no step function";
 const char* const kUnreadable = "cannot be read";
 const char* const kNoMessage = "(error object is not a string)";
-// What unwinds a script that ended the game; no log line shows it.
-const char* const kGameEnds = "the game ends";
-// The unwinding hook runs before every instruction.
-const int kEveryInstruction = 1;
 const int kLeastReceiverFields = 2;
 const int kNoLine = 0;
 
@@ -116,15 +113,6 @@ int PrintToLog(lua_State* state)
     return 0;
 }
 
-// Raised again before each instruction that a script runs once the game
-// ends, so that a pcall or a coroutine around os.exit does not carry the
-// script on past it.
-void UnwindEndedGame(lua_State* state, lua_Debug*)
-{
-    lua_pushstring(state, kGameEnds);
-    lua_error(state);
-}
-
 // os.exit([code]) as Lua 5.1 reads its argument, a missing one or nil
 // being EXIT_SUCCESS and anything else but a number an argument error, the
 // number truncated as every native function's. Ending the process here
@@ -135,32 +123,6 @@ int EndGameFromScript(lua_State* state)
     const int exitCode = lua_isnoneornil(state, 1) ? EXIT_SUCCESS : NarrowToInt(luaL_checknumber(state, 1));
     HostOf(state)->EndGame(state, exitCode);
     return 0;
-}
-
-// An xpcall's message handler runs inside the unwinding, where no hook
-// stops it: once the game ends it is not called, and the message passes.
-int HandleUnlessGameEnds(lua_State* state)
-{
-    if (HostOf(state)->IsEndingGame()) return 1;
-    lua_pushvalue(state, lua_upvalueindex(2));
-    lua_insert(state, 1);
-    lua_call(state, lua_gettop(state) - 1, 1);
-    return 1;
-}
-
-// Lua 5.1's xpcall, its message handler behind HandleUnlessGameEnds.
-int CallWithMessageHandler(lua_State* state)
-{
-    luaL_checkany(state, 2);
-    lua_settop(state, 2);
-    lua_pushvalue(state, lua_upvalueindex(1));
-    lua_insert(state, 2);
-    lua_pushcclosure(state, HandleUnlessGameEnds, 2);
-    lua_insert(state, 1);
-    const int status = lua_pcall(state, 0, LUA_MULTRET, 1);
-    lua_pushboolean(state, status == 0);
-    lua_replace(state, 1);
-    return lua_gettop(state);
 }
 
 // One line of the log: line breaks in a message would split it.
@@ -219,9 +181,6 @@ void ScriptHost::InstallGameEnding()
     lua_pushcclosure(m_state, EndGameFromScript, 1);
     lua_setfield(m_state, -2, "exit");
     lua_pop(m_state, 1);
-    lua_pushlightuserdata(m_state, this);
-    lua_pushcclosure(m_state, CallWithMessageHandler, 1);
-    lua_setglobal(m_state, "xpcall");
 }
 
 // The globals take the library table's own function values, so a bare name
@@ -344,15 +303,11 @@ void ScriptHost::OnStepError(ScriptReceiver& receiver)
     if (TakeError(receiver.GetFile())) receiver.Fail();
 }
 
-// The hook stays on the calling thread and on the main one: once the game
-// ends, whatever script code would run next unwinds instead.
 void ScriptHost::EndGame(lua_State* state, int exitCode)
 {
     m_endingGame = true;
     m_exitCode = exitCode;
-    lua_sethook(m_state, UnwindEndedGame, LUA_MASKCOUNT, kEveryInstruction);
-    lua_sethook(state, UnwindEndedGame, LUA_MASKCOUNT, kEveryInstruction);
-    UnwindEndedGame(state, nullptr);
+    UnwindEveryScript(state);
 }
 
 bool ScriptHost::LoadFile(const std::string& path)

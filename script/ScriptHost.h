@@ -67,8 +67,8 @@ public:
     void AddStepTicks(long long ticks) { m_stepTicks += ticks; }
     double GetStepSeconds() const;
 
-    // What os.exit does: ends the game with the code, and unwinds the
-    // script that asked at once.
+    // What os.exit does: ends the game with the code, and unwinds every
+    // script of the state at once, whichever thread asked.
     void EndGame(lua_State* state, int exitCode);
     // Whether a script has ended the game, and with which exit code.
     bool IsEndingGame() const { return m_endingGame; }
@@ -81,8 +81,8 @@ public:
     const std::vector<std::unique_ptr<ScriptReceiver>>& GetReceivers() const { return m_receivers; }
 
 private:
-    // os.exit, and xpcall so that its message handler runs no script once
-    // the game ends.
+    // os.exit. The standard library's xpcall stays: no message handler is
+    // called for the unwinding of an ended game.
     void InstallGameEnding();
     void InstallTables();
     void ReadReceiverList();

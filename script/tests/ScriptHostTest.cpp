@@ -4,6 +4,8 @@
 
 #include "core/PDataFileWriter.h"
 
+#include <lualib.h>
+
 #include <windows.h>
 
 #include <algorithm>
@@ -282,15 +284,21 @@ struct ExitCase {
 
 class ScriptExits : public ScriptHostOnData, public testing::WithParamInterface<ExitCase> {};
 
-// Whatever catches errors in the script, nothing after os.exit runs and
-// no error is logged.
+// Whatever catches errors in the script, whichever thread ends the game
+// and however deep, nothing after os.exit runs (no line in the log, no
+// command to the witness, no global "ranOn") and no error is logged.
 TEST_P(ScriptExits, EndTheGameWithTheScriptsCodeAndRunNothingAfterIt)
 {
+    Register(first, "witness");
     Write("main.lua", std::string("print('before')\n") + GetParam().script + "\nprint('after')\n");
     scripts.Start();
     EXPECT_TRUE(scripts.IsEndingGame());
     EXPECT_EQ(scripts.GetExitCode(), GetParam().exitCode);
     EXPECT_EQ(LogLines(), std::vector<std::string>{"before"});
+    EXPECT_EQ(first.GetQueuedCount(), 0u);
+    lua_getglobal(state, "ranOn");
+    EXPECT_TRUE(lua_isnil(state, -1));
+    lua_pop(state, 1);
     EXPECT_FALSE(scripts.HadError());
     EXPECT_EQ(lua_gettop(state), ScriptHost::kMessageHandler);
 }
@@ -312,7 +320,67 @@ INSTANTIATE_TEST_SUITE_P(
                              "coroutine.resume(coroutine.create(function() pcall(os.exit, 1) print('inside') end))", 1},
                     ExitCase{"InAWrappedCoroutine", "coroutine.wrap(function() os.exit(8) end)()", 8},
                     ExitCase{"InAMetamethod", "print(setmetatable({}, {__tostring = function() os.exit(9) end}))",
-                             9}),
+                             9},
+                    // A coroutine made before the end runs on once the one it
+                    // resumed has ended the game; the loop gives up and tells.
+                    ExitCase{"InACoroutineResumedByOneThatLoopsOn",
+                             "coroutine.resume(coroutine.create(function()\n"
+                             "    coroutine.resume(coroutine.create(function() os.exit(5) end))\n"
+                             "    local steps = 0\n"
+                             "    while steps < 1e6 do steps = steps + 1 end\n"
+                             "    print('still running after os.exit')\n"
+                             "end))",
+                             5},
+                    // Not one instruction more, a call or none.
+                    ExitCase{"InACoroutineResumedByOneThatSetsAGlobal",
+                             "coroutine.resume(coroutine.create(function()\n"
+                             "    coroutine.resume(coroutine.create(function() os.exit(10) end))\n"
+                             "    ranOn = true\n"
+                             "end))",
+                             10},
+                    ExitCase{"InACoroutineResumedByOneThatCallsANative",
+                             "coroutine.resume(coroutine.create(function()\n"
+                             "    coroutine.resume(coroutine.create(function() os.exit(11) end))\n"
+                             "    SendCommandByName('witness', 'after', '')\n"
+                             "end))",
+                             11},
+                    ExitCase{"InACoroutineResumedByOneThatPrints",
+                             "coroutine.wrap(function()\n"
+                             "    coroutine.resume(coroutine.create(function() os.exit(12) end))\n"
+                             "    print('after, in the outer coroutine')\n"
+                             "end)()",
+                             12},
+                    ExitCase{"InATaskOfASchedulerThatResumesTheNextOne",
+                             "local tasks = {coroutine.create(function() os.exit(13) end),\n"
+                             "               coroutine.create(function() print('the next task') end)}\n"
+                             "coroutine.wrap(function()\n"
+                             "    for _, task in ipairs(tasks) do coroutine.resume(task) end\n"
+                             "end)()",
+                             13},
+                    ExitCase{"InAWrappedCoroutineInsideACoroutine",
+                             "coroutine.resume(coroutine.create(function()\n"
+                             "    pcall(coroutine.wrap(function() os.exit(14) end))\n"
+                             "    print('after the wrapped coroutine')\n"
+                             "end))",
+                             14},
+                    // The sort calls pcall(os.exit, 5), then pcall(print, 5),
+                    // with no script instruction between.
+                    ExitCase{"InACallbackOfANativeThatCallsOn", "table.sort({5, print, os.exit}, pcall)", 5},
+                    // The handler is due for the unwinding of the pcall's
+                    // caller, not only for os.exit's own.
+                    ExitCase{"UnderPcallUnderXpcallWithoutItsHandler",
+                             "xpcall(function() pcall(os.exit, 15) print('inside') end, print)", 15},
+                    ExitCase{"UnderPcallUnderXpcallWithoutItsScriptHandler",
+                             "xpcall(function() pcall(os.exit, 16) print('inside') end,\n"
+                             "       function(e) print('handled', e) end)",
+                             16},
+                    // load's parser catches what its reader raises.
+                    ExitCase{"InTheReaderOfALoadInACoroutine",
+                             "coroutine.resume(coroutine.create(function()\n"
+                             "    load(coroutine.wrap(function() os.exit(17) end))\n"
+                             "    print('after load')\n"
+                             "end))",
+                             17}),
     [](const testing::TestParamInfo<ExitCase>& info) { return info.param.name; });
 
 // While the game goes on, xpcall is Lua's own: the handler gets the error,
@@ -323,6 +391,28 @@ TEST_F(ScriptHostOnData, XpcallHandsAnErrorToItsHandlerWhileTheGameGoesOn)
     EXPECT_EQ(Joined("return xpcall(function(...) return 1, 2, select('#', ...) end, print, 'ignored')"),
               "true|1|2|0");
     EXPECT_EQ(ErrorOf("xpcall(print)"), "bad argument #2 to 'xpcall' (value expected)");
+}
+
+// The handler runs where Lua's own xpcall runs it, called straight from
+// the function that failed, as a plain Lua state shows with the same chunk.
+TEST_F(ScriptHostOnData, XpcallShowsItsHandlerTheStackThatLuasOwnDoes)
+{
+    const std::string chunk = "local function fails()\n"
+                              "    local missing\n"
+                              "    return missing.field\n"
+                              "end\n"
+                              "local function caller()\n"
+                              "    local info = debug.getinfo(2, 'S')\n"
+                              "    return info.what .. ' ' .. info.linedefined\n"
+                              "end\n"
+                              "return select(2, xpcall(fails, caller)), select(2, xpcall(fails, debug.traceback))\n";
+    lua_State* plain = lua_open();
+    luaL_openlibs(plain);
+    const std::vector<std::string> expected = ChunkResults(plain, chunk);
+    lua_close(plain);
+    ASSERT_EQ(expected.size(), 2u);
+    EXPECT_EQ(expected[0], "Lua 1");
+    EXPECT_EQ(Results(chunk), expected);
 }
 
 // As Lua 5.1's own os.exit: an argument that is no number is an argument

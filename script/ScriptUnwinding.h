@@ -1,0 +1,10 @@
+#pragma once
+
+struct lua_State;
+
+// What os.exit leaves behind: no script code and no native function runs
+// in the state again, whichever thread ended the game and however deep in
+// protected calls, coroutines and natives that call back it did. Hooks
+// every thread of the state so that whatever it would run next unwinds
+// instead, then unwinds the calling thread; never returns.
+void UnwindEveryScript(lua_State* state);
