@@ -132,4 +132,34 @@ TEST(ScratchFolder, PassesOverAFolderLeftUnderItsNextNameAndLeavesItAlone)
     RemoveDirectoryA(left.c_str());
 }
 
+TEST(RemoveFolderTree, AnswersTrueForATreeItRemovedAndFalseForANameWithNoFolder)
+{
+    ScratchFolder scratch;
+    ASSERT_TRUE(scratch.IsEntered());
+    ASSERT_TRUE(CreateDirectoryA("tree", nullptr));
+    ASSERT_TRUE(CreateDirectoryA("tree\\inner", nullptr));
+    WriteFileBytes("tree\\inner\\level1.lvl", "level");
+    WriteFileBytes("tree\\game.log", "log");
+    EXPECT_TRUE(RemoveFolderTree("tree"));
+    EXPECT_FALSE(FolderExists("tree"));
+    EXPECT_FALSE(RemoveFolderTree("no folder"));
+}
+
+// A file that another handle holds without sharing its deletion stays, and
+// so does the folder round it.
+TEST(RemoveFolderTree, AnswersFalseAndLeavesTheFolderWhileAFileInItIsHeldOpen)
+{
+    ScratchFolder scratch;
+    ASSERT_TRUE(scratch.IsEntered());
+    ASSERT_TRUE(CreateDirectoryA("held", nullptr));
+    WriteFileBytes("held\\game.log", "log");
+    const HANDLE open = CreateFileA("held\\game.log", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(open, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(RemoveFolderTree("held"));
+    EXPECT_TRUE(FolderExists("held"));
+    EXPECT_EQ(ReadFileBytes("held\\game.log"), "log");
+    CloseHandle(open);
+    EXPECT_TRUE(RemoveFolderTree("held"));
+}
+
 } // namespace
