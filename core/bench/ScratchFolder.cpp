@@ -43,10 +43,40 @@ std::string MakeUniqueFolder(const std::string& parent)
     return std::string();
 }
 
+bool IsLink(DWORD attributes)
+{
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// Whether the system opens the link at path as the link itself, not as
+// what it points at. Windows does; Wine follows every link it opens, so
+// there whatever removes the link removes what it points at instead.
+bool OpensAsLink(const std::string& path)
+{
+    const HANDLE link = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (link == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION opened;
+    const bool itself = GetFileInformationByHandle(link, &opened) && IsLink(opened.dwFileAttributes);
+    CloseHandle(link);
+    return itself;
+}
+
+// Removes a link to a folder, never the folder: a link that cannot be
+// removed without following it stays where it is.
+bool RemoveFolderLink(const std::string& path)
+{
+    return OpensAsLink(path) && RemoveDirectoryA(path.c_str()) != 0;
+}
+
 } // namespace
 
 bool RemoveFolderTree(const std::string& folder)
 {
+    const DWORD attributes = GetFileAttributesA(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if (IsLink(attributes)) return RemoveFolderLink(folder);
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
@@ -54,10 +84,8 @@ bool RemoveFolderTree(const std::string& folder)
             const std::string name = found.cFileName;
             if (name == "." || name == "..") continue;
             const std::string path = folder + "\\" + name;
-            const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-            const bool isLink = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-            if (isFolder && !isLink) RemoveFolderTree(path);
-            else if (isFolder) RemoveDirectoryA(path.c_str());
+            // A folder inside that is a link goes as the folder given does.
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) RemoveFolderTree(path);
             else DeleteFileA(path.c_str());
         } while (FindNextFileA(search, &found));
         FindClose(search);

@@ -44,6 +44,22 @@ TEST(ProblemLog, HandsTheLinesHeldWithoutASinkToTheNextOneInOrder)
         << "each log keeps its own lines, without its name, sink or none";
 }
 
+// Setting no sink while lines are held hands them to nobody: they stay
+// held for the next sink.
+TEST(ProblemLog, KeepsTheHeldLinesWhenNoSinkIsSetAgain)
+{
+    ProblemLog sound("sound");
+    ProblemLog::SetSink(nullptr);
+    ProblemLog::DropHeldLines();
+    sound.Report("held");
+    EXPECT_NO_THROW(ProblemLog::SetSink(nullptr));
+    EXPECT_NO_THROW(ProblemLog::SetSink(ProblemLog::Sink()));
+    ToldLines told;
+    ProblemLog::SetSink(told.Sink());
+    ProblemLog::SetSink(nullptr);
+    EXPECT_EQ(told.lines, (std::vector<std::string>{"sound: held"}));
+}
+
 // The count of lines not kept, too, is told once.
 TEST(ProblemLog, HandsEachHeldLineOverOnce)
 {

@@ -33,6 +33,22 @@ bool FolderExists(const std::string& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// The folder of links that tools/tests/folder-links.sh makes, from the
+// host's side, in the test program's scratch folder before CTest runs it;
+// its layout is told there.
+const char* const kLinksFolder = "folder-links";
+
+bool Exists(const std::string& path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool IsLink(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 // The same folder name with the count at its end one higher: the name the
 // next scratch folder of this program would take.
 std::string NextName(const std::string& path)
@@ -130,6 +146,76 @@ TEST(ScratchFolder, PassesOverAFolderLeftUnderItsNextNameAndLeavesItAlone)
     EXPECT_EQ(ReadFileBytes(leftFile), "left");
     DeleteFileA(leftFile.c_str());
     RemoveDirectoryA(left.c_str());
+}
+
+TEST(RemoveFolderTree, AnswersTrueForATreeItRemovedAndFalseForANameWithNoFolder)
+{
+    ScratchFolder scratch;
+    ASSERT_TRUE(scratch.IsEntered());
+    ASSERT_TRUE(CreateDirectoryA("tree", nullptr));
+    ASSERT_TRUE(CreateDirectoryA("tree\\inner", nullptr));
+    WriteFileBytes("tree\\inner\\level1.lvl", "level");
+    WriteFileBytes("tree\\game.log", "log");
+    EXPECT_TRUE(RemoveFolderTree("tree"));
+    EXPECT_FALSE(FolderExists("tree"));
+    EXPECT_FALSE(RemoveFolderTree("no folder"));
+}
+
+// A file that another handle holds without sharing its deletion stays, and
+// so does the folder round it.
+TEST(RemoveFolderTree, AnswersFalseAndLeavesTheFolderWhileAFileInItIsHeldOpen)
+{
+    ScratchFolder scratch;
+    ASSERT_TRUE(scratch.IsEntered());
+    ASSERT_TRUE(CreateDirectoryA("held", nullptr));
+    WriteFileBytes("held\\game.log", "log");
+    const HANDLE open = CreateFileA("held\\game.log", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(open, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(RemoveFolderTree("held"));
+    EXPECT_TRUE(FolderExists("held"));
+    EXPECT_EQ(ReadFileBytes("held\\game.log"), "log");
+    CloseHandle(open);
+    EXPECT_TRUE(RemoveFolderTree("held"));
+}
+
+class FolderLinks : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!FolderExists(kLinksFolder)) GTEST_SKIP() << "no links made: CTest makes them first (tools/tests/folder-links.sh)";
+    }
+    static std::string In(const std::string& name) { return std::string(kLinksFolder) + "\\" + name; }
+};
+
+// Where the system cannot remove a link without following it (Wine), the
+// link stays, and the answer says so.
+TEST_F(FolderLinks, ALinkGivenAsTheFolderIsRemovedAsALinkOrLeftAndWhatItPointsAtStays)
+{
+    WriteFileBytes(In("full\\kept.txt"), "kept");
+    const struct {
+        const char* link;
+        const char* pointedAt;
+    } cases[] = {
+        {"linked-full", "full"},
+        {"linked-empty", "empty"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(IsLink(In(c.link))) << c.link;
+        const bool removed = RemoveFolderTree(In(c.link));
+        EXPECT_EQ(removed, !Exists(In(c.link))) << c.link;
+        EXPECT_TRUE(FolderExists(In(c.pointedAt))) << c.link;
+    }
+    EXPECT_EQ(ReadFileBytes(In("full\\kept.txt")), "kept");
+}
+
+TEST_F(FolderLinks, ALinkInsideTheFolderIsRemovedAsALinkOrLeftAndWhatItPointsAtStays)
+{
+    WriteFileBytes(In("holder\\game.log"), "log");
+    ASSERT_TRUE(IsLink(In("holder\\linked-empty")));
+    const bool removed = RemoveFolderTree(In("holder"));
+    EXPECT_EQ(removed, !Exists(In("holder")));
+    EXPECT_FALSE(FileExists(In("holder\\game.log"))) << "the folder's own files go";
+    EXPECT_TRUE(FolderExists(In("empty-too")));
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 # it must fail and name exactly the links that do not resolve.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-expected=$'README.md:5: (docs/missing.md)\nREADME.md:6: (docs/a.md#no-such-heading)\ndocs/a.md:13: (#twice-2)\ndocs/a.md:16: (#fenced)'
+expected=$'README.md:5: (docs/missing.md)\nREADME.md:6: (docs/a.md#no-such-heading)\nREADME.md:14: (docs/titled-missing.md)\ndocs/a.md:13: (#twice-2)\ndocs/a.md:16: (#fenced)'
 
 status=0
 report=$(bash "$here/docs-links.sh" "$here/docs-links-fixture" 2>&1 >/dev/null) || status=$?

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Runs tools/run.sh, in each of its forms, from a scratch copy whose build,
+# prefix, demo-data and Wine scripts (and xvfb-run) only write down what they
+# were asked: each form must build both programs, the launcher and the game
+# it starts, and start its program in the tree it built. Needs no Wine, no
+# display and no build.
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir "$scratch/tools" "$scratch/fakes"
+cp "$repo/tools/run.sh" "$scratch/tools/"
+asked=$scratch/asked
+
+# Each fake writes its name and arguments, paths relative to the scratch copy.
+fake() {
+    local path=$1 body=$2
+    cat > "$path" <<FAKE
+#!/usr/bin/env bash
+root='$scratch/'
+note() { local line="\$*"; echo "\${line//"\$root"/}" >> "$asked"; }
+$body
+FAKE
+    chmod +x "$path"
+}
+# The build makes its tree, as the real one does: run.sh enters it.
+fake "$scratch/tools/build.sh" 'note build.sh "$@"
+[ "$1" = i686 ] && tree=build || tree=build/x64
+mkdir -p "$(dirname "$0")/../$tree"'
+fake "$scratch/tools/wine-prefix.sh" 'note wine-prefix.sh "$@"'
+fake "$scratch/tools/demo-data.sh" 'note demo-data.sh "$@"'
+fake "$scratch/tools/wine-run.sh" 'note wine-run.sh "$@" in "$PWD"'
+# Only what it runs on the virtual display; its own options are left out.
+fake "$scratch/fakes/xvfb-run" 'while [ "$1" != bash ]; do shift; done
+note xvfb-run "$@"'
+
+# form of run.sh | display | what it runs last, in the tree it built
+cases=(
+    "|:99|wine-run.sh <tree> <tree>/Hollowmere.exe in <tree>"
+    "--game|:99|wine-run.sh <tree> <tree>/_Hollowmere.exe in <tree>"
+    "||xvfb-run bash tools/run.sh --on-virtual-display <tree> 0"
+    "--game||xvfb-run bash tools/run.sh --on-virtual-display <tree> 1"
+)
+failed=0
+for row in "${cases[@]}"; do
+    IFS='|' read -r form display last <<< "$row"
+    rm -rf "$asked" "$scratch/build"
+    status=0
+    # shellcheck disable=SC2086
+    (unset DISPLAY; [ -z "$display" ] || export DISPLAY=$display
+     PATH=$scratch/fakes:$PATH bash "$scratch/tools/run.sh" $form) > /dev/null 2>&1 || status=$?
+    width=$(awk '$1 == "build.sh" { print $2; exit }' "$asked" 2>/dev/null || true)
+    [ "$width" = i686 ] && tree=build || tree=build/x64
+    expected="build.sh $width Hollowmere _Hollowmere
+wine-prefix.sh $tree
+demo-data.sh $tree
+${last//<tree>/$tree}"
+    got=$(cat "$asked" 2>/dev/null || true)
+    if [ "$status" -ne 0 ] || [ "$got" != "$expected" ]; then
+        echo "run-builds-what-it-starts: run.sh${form:+ $form} (DISPLAY '$display') ended with $status and asked:" >&2
+        echo "$got" >&2
+        echo "run-builds-what-it-starts: it should have asked:" >&2
+        echo "$expected" >&2
+        failed=1
+    fi
+done
+[ "$failed" -eq 0 ] || exit 1
+echo "run-builds-what-it-starts: each form of run.sh builds both programs and starts its own in the tree it built"
