@@ -131,10 +131,12 @@ std::string BindingLine(const std::string& action, const ActionBinding& binding)
            kLineEnd;
 }
 
-// A binding that holds the key loses it, keeping its caption or action.
+// A binding that holds the key loses it, keeping its caption or action. A
+// binding by number holds a code slot, a mouse button, whose number may
+// read like a digit key's name: the key "1" takes nothing from slot 1.
 void TakeKeyAway(ActionBinding& binding, const std::string& keyName)
 {
-    if (binding.key == keyName) binding = ActionBinding(0, kUnboundKey, binding.text, false);
+    if (!binding.byCode && binding.key == keyName) binding = ActionBinding(0, kUnboundKey, binding.text, false);
 }
 
 // A binding moved to a named key is bound by that name from then on, even

@@ -383,6 +383,8 @@ TEST_F(ActionsFile, SetActionMovesAKeyFromActionToAction)
         {"an unknown key name changes nothing", "jump", "Nope", kBindings},
         {"an unknown action still takes the key away", "crouch", "Space",
          "fire;Fire;LCtrl;false\r\nlook;Look;3;true\r\njump;Jump;undefined key;false\r\n"},
+        {"a digit key takes nothing from a code slot of its number", "jump", "3",
+         "fire;Fire;LCtrl;false\r\nlook;Look;3;true\r\njump;Jump;3;false\r\n"},
     };
     for (const Case& c : cases) {
         manager = CPActionsManager();
