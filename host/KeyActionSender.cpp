@@ -67,10 +67,12 @@ void KeyActionSender::AssignKey(CPActionsManager& actions)
 }
 
 // While a key is being assigned no key goes down for the scripts; keys
-// already down may still go up.
+// already down may still go up. A code without a key name does nothing,
+// though a bindings line naming no key the game knows fills its slot 0.
 void KeyActionSender::SendKeyActions(const CPActionsManager& actions, bool assigning)
 {
     for (int code = 0; code < CPActionsManager::kKeySlots; ++code) {
+        if (!HasKeyName(code)) continue;
         const bool down = actions.keysDown[code];
         if (down && (assigning || m_keysSilenced[code])) continue;
         m_keysReported[code] = ReportChange(actions.keySlots[code], down, m_keysReported[code]);

@@ -121,6 +121,19 @@ TEST_F(KeyActions, BoundKeysAndButtonsThatWentDownOrUpSendTheirActions)
     EXPECT_EQ(Sweep(), (Commands{"action_up:fire", "action_up:shoot", "action_up:look"}));
 }
 
+// A bindings line naming a key the game does not know, or "undefined key",
+// fills the slot of code 0; a key message that carries no scan code must
+// not do that line's action.
+TEST_F(KeyActions, AKeyWithoutANameSendsNoActionThoughItsSlotIsFilled)
+{
+    actions.keySlots[0] = ActionBinding(0, "Bogus", "nitro", false);
+    actions.keySlots[kUnnamedKey] = ActionBinding(kUnnamedKey, "undefined key", "horn", false);
+    PressKey(0, true);
+    PressKey(kUnnamedKey, true);
+    PressKey(kSpace, true);
+    EXPECT_EQ(Sweep(), Commands{"action_down:fire"});
+}
+
 TEST_F(KeyActions, WhatChangedWhileActionsWereOffIsSentOnceTheyAreOn)
 {
     PressKey(kSpace, true);
