@@ -7,9 +7,9 @@
 #include <string>
 
 // Reads a screen, lens-flare or font file line by line, as the line reader
-// gives them, and reports what is wrong in it the way the game's other text
-// files are reported: each report is one line in the interface log naming
-// the file and the line, "<file>:<line>: <what>". The bytes are not copied:
+// gives them, and reports what is wrong in it the way the data folder's
+// text lists are reported: each report is one line in the interface log
+// naming the file and the line, "<file>:<line>: <what>". The bytes are not copied:
 // whoever holds them must outlive the reader.
 class InterfaceFileReader {
 public:

@@ -76,6 +76,13 @@ INSTANTIATE_TEST_SUITE_P(
                           "start_h 0,0,32,16,0,16,32,16\nstart_p 0,0,32,16,32,0,32,16\nwindow\nfront 0,0,8,8,0,0,8,8\n",
              {"Data\\Interface\\menu1024.int:8: \"buton\" is no keyword; it is passed over with the lines after it up "
               "to the next keyword"}},
+        Slip{"two misspelt keywords with an entry between", kScreen,
+             kScreenTop + "buton\nstart 10,10,32,16,0,0,32,16\nwindow\nback 0,0,64,64,0,0,32,32\ntxet\n"
+                          "title small,10,20,key\n",
+             {"Data\\Interface\\menu1024.int:6: \"buton\" is no keyword; it is passed over with the lines after it up "
+              "to the next keyword",
+              "Data\\Interface\\menu1024.int:10: \"txet\" is no keyword; it is passed over with the lines after it up "
+              "to the next keyword"}},
         Slip{"a window line where a keyword belongs", kScreen,
              kScreenTop + "window\nback 0,0,64,64,0,0,32,32\nfront 0,0,8,8,0,0,8,8\n",
              {"Data\\Interface\\menu1024.int:8: \"front 0,0,8,8,0,0,8,8\" is no keyword; it is passed over with the "
