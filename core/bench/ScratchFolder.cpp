@@ -70,6 +70,50 @@ bool RemoveFolderLink(const std::string& path)
     return OpensAsLink(path) && RemoveDirectoryA(path.c_str()) != 0;
 }
 
+// GetFinalPathNameByHandleA, which systems before Vista lack; looked up so
+// that the program still starts there.
+using FinalPathFunction = DWORD(WINAPI*)(HANDLE, LPSTR, DWORD, DWORD);
+const DWORD kNormalizedName = 0;
+
+FinalPathFunction FindFinalPathFunction()
+{
+    const HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    if (!kernel) return nullptr;
+    // Through the plain function type, which converts to any other without
+    // a warning.
+    const auto found = reinterpret_cast<void (*)()>(GetProcAddress(kernel, "GetFinalPathNameByHandleA"));
+    return reinterpret_cast<FinalPathFunction>(found);
+}
+
+// The path of what the system opens at path, every link followed; empty
+// when it cannot tell.
+std::string FinalPath(const std::string& path)
+{
+    static const FinalPathFunction finalPathOf = FindFinalPathFunction();
+    if (!finalPathOf) return std::string();
+    const HANDLE opened = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) return std::string();
+    char buffer[MAX_PATH];
+    const DWORD length = finalPathOf(opened, buffer, MAX_PATH, kNormalizedName);
+    CloseHandle(opened);
+    return length > 0 && length < MAX_PATH ? std::string(buffer, length) : std::string();
+}
+
+// Whether deleting the file name in folder deletes that entry, not what a
+// link there points at. Windows marks a link to a file and deletes the
+// link; Wine shows such a link as the file it points at and deletes that
+// file, so there only the path the system opens tells a link apart.
+bool DeletesItself(const std::string& folder, const std::string& name, DWORD attributes)
+{
+    const std::string path = folder + "\\" + name;
+    if (IsLink(attributes)) return OpensAsLink(path);
+    const std::string opened = FinalPath(path);
+    const std::string folderOpened = FinalPath(folder);
+    if (opened.empty() || folderOpened.empty()) return true;
+    return lstrcmpiA(opened.c_str(), (folderOpened + "\\" + name).c_str()) == 0;
+}
+
 } // namespace
 
 bool RemoveFolderTree(const std::string& folder)
@@ -84,9 +128,9 @@ bool RemoveFolderTree(const std::string& folder)
             const std::string name = found.cFileName;
             if (name == "." || name == "..") continue;
             const std::string path = folder + "\\" + name;
-            // A folder inside that is a link goes as the folder given does.
+            // A link inside, to a folder or a file, goes as a link or stays.
             if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) RemoveFolderTree(path);
-            else DeleteFileA(path.c_str());
+            else if (DeletesItself(folder, name, found.dwFileAttributes)) DeleteFileA(path.c_str());
         } while (FindNextFileA(search, &found));
         FindClose(search);
     }

@@ -29,9 +29,8 @@ private:
 };
 
 // Removes a folder with all its files and folders, the innermost first. A
-// link to a folder, the folder given or one inside it, is removed as a link
-// or not at all, never followed: what it points at is not the caller's to
-// remove. Wine opens every link as what it points at, so there such links
-// stay; it shows a link to a file as that file, and deleting it deletes
-// the file. False when the folder is still there.
+// link, the folder given or a folder or file inside it, is removed as a
+// link or not at all, never followed: what it points at is not the
+// caller's to remove. Wine opens every link as what it points at, so there
+// such links stay. False when the folder is still there.
 bool RemoveFolderTree(const std::string& folder);

@@ -211,11 +211,14 @@ TEST_F(FolderLinks, ALinkGivenAsTheFolderIsRemovedAsALinkOrLeftAndWhatItPointsAt
 TEST_F(FolderLinks, ALinkInsideTheFolderIsRemovedAsALinkOrLeftAndWhatItPointsAtStays)
 {
     WriteFileBytes(In("holder\\game.log"), "log");
+    WriteFileBytes(In("outside.txt"), "outside");
     ASSERT_TRUE(IsLink(In("holder\\linked-empty")));
+    ASSERT_EQ(ReadFileBytes(In("holder\\linked-file")), "outside") << "the file link leads out of the folder";
     const bool removed = RemoveFolderTree(In("holder"));
     EXPECT_EQ(removed, !Exists(In("holder")));
     EXPECT_FALSE(FileExists(In("holder\\game.log"))) << "the folder's own files go";
     EXPECT_TRUE(FolderExists(In("empty-too")));
+    EXPECT_EQ(ReadFileBytes(In("outside.txt")), "outside");
 }
 
 } // namespace

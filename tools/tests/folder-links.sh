@@ -7,8 +7,9 @@
 # points at) and holds:
 #   linked-full -> full            linked-empty -> empty
 #   holder/linked-empty -> ../empty-too
-# with the folders full, empty, empty-too and holder empty: the tests write
-# the files they look for.
+#   holder/linked-file -> ../outside.txt
+# with the folders full, empty, empty-too and holder empty and no
+# outside.txt yet: the tests write the files they look for.
 set -euo pipefail
 folder=$1
 rm -rf "$folder"
@@ -16,4 +17,5 @@ mkdir -p "$folder/full" "$folder/empty" "$folder/empty-too" "$folder/holder"
 ln -s full "$folder/linked-full"
 ln -s empty "$folder/linked-empty"
 ln -s ../empty-too "$folder/holder/linked-empty"
+ln -s ../outside.txt "$folder/holder/linked-file"
 echo "folder-links: made the links of $folder"
