@@ -485,6 +485,25 @@ TEST_F(LevelLoad, TimeModeLoadsTheBestRunsCarOnlyForLevelsOneToTen)
     EXPECT_FALSE(other.ghostCar);
 }
 
+// A best run whose car has no ghost description: every log together tells
+// one line, that the ghost is not shown and the file it needs, and no
+// stand-in (the loader's "wrong.rdf") drives in the ghost's place.
+TEST_F(LevelLoad, TimeModeTellsInOneLineThatTheGhostOfACarWithoutItsDescriptionIsNotShown)
+{
+    ASSERT_TRUE(CopyFileA("Data\\Meshes\\barrel.rdf", "Data\\Meshes\\wrong.rdf", FALSE));
+    data.bestTimes[0].carModel = "tvr1";
+    std::vector<std::string> told;
+    ProblemLog::DropHeldLines();
+    const ProblemLog::Sink before = ProblemLog::SetSink([&told](const std::string& line) { told.push_back(line); });
+    CPLevel& level = Load("level1", false, true);
+    ProblemLog::SetSink(before);
+    DeleteFileA("Data\\Meshes\\wrong.rdf");
+    ASSERT_TRUE(loaded) << Errors(level);
+    EXPECT_FALSE(level.ghostCar);
+    EXPECT_EQ(told, std::vector<std::string>{
+                        "game: the time trial's ghost is not shown: Data\\Meshes\\tvr1_.rdf does not open"});
+}
+
 // A best run's model that leads outside the game's folders loads no ghost,
 // though a description lies where the name leads.
 TEST_F(LevelLoad, TimeModeLoadsNoGhostCarFromOutsideTheGamesFolders)
