@@ -808,6 +808,39 @@ bool IsQueued(const CPRenderQueue& queue, CPGameObject& object)
                        [drawable](const RefPtr<IPDrawable>& queued) { return queued.Get() == drawable; });
 }
 
+// "level1"'s own car key stored with the best run: its ghost is the car's
+// mesh in a texture of its own, queued each frame where the run drove.
+TEST_F(LevelLoad, TimeModeBuildsTheLevelOneCarsGhostInItsOwnTextureBesideTheCar)
+{
+    const D3DXVECTOR3 ahead(102.5f, -2.0f, 0.8f);
+    data.bestTimes[0].carModel = "zil_130_";
+    data.bestTimes[0].ghostSamples = {GhostSample{ahead.x, ahead.y, ahead.z, 0, 0, 0, 1, 0.0f},
+                                      GhostSample{ahead.x, ahead.y, ahead.z, 0, 0, 0, 1, 1000.0f}};
+    CPLevel& level = Load("level1", false, true);
+    ASSERT_TRUE(loaded) << Errors(level);
+    EXPECT_TRUE(Log().empty()) << Errors(level);
+    ASSERT_TRUE(level.ghostCar && level.player);
+    CPRenderObject* ghost = level.ghostCar->GetRenderObject();
+    CPRenderObject* car = level.player->GetRenderObject();
+    ASSERT_TRUE(ghost && car);
+    EXPECT_EQ(ghost->GetVertexCount(), car->GetVertexCount());
+    RefPtr<CPMaterial> ghostMaterial, carMaterial;
+    ghost->GetMaterial(ghostMaterial);
+    car->GetMaterial(carMaterial);
+    ASSERT_TRUE(ghostMaterial && carMaterial);
+    EXPECT_EQ(ghostMaterial->GetTextureBlock()->GetTexture(0)->GetName(), "level1_ghost.tga");
+    EXPECT_EQ(carMaterial->GetTextureBlock()->GetTexture(0)->GetName(), "level1_player.tga");
+
+    CPIVertexBuffer batch(render.GetDevice(), 2, 1000, 1000, false);
+    CPRenderQueue queue(&batch);
+    render.SetRenderQueue(&queue);
+    level.raceTime = 0.5f;
+    level.Update();
+    EXPECT_EQ(*level.ghostCar->GetPositionRef(), ahead);
+    EXPECT_TRUE(IsQueued(queue, *level.ghostCar));
+    render.SetRenderQueue(nullptr);
+}
+
 // "level1" with a render queue, the player moved north of the bonus that
 // stands at the ring's north-east and the opponents between them: the
 // camera looks back at the player, and each frame draws the racers and the
