@@ -5,6 +5,7 @@
 #include "Render/PIVertexBuffer.h"
 #include "Render/PMaterial.h"
 #include "Render/PRenderQueue.h"
+#include "Render/PTexture.h"
 #include "Render/tests/MeshFixtures.h"
 #include "core/FrameClock.h"
 #include "Render/PRenderObject.h"
@@ -474,6 +475,9 @@ TEST_F(LevelLoad, TrafficStatesFollowTheCountWithinBounds)
 
 TEST_F(LevelLoad, TimeModeLoadsTheBestRunsCarOnlyForLevelsOneToTen)
 {
+    CPLevel& unraced = Load("level1", false, true);
+    EXPECT_FALSE(unraced.ghostCar);
+    EXPECT_TRUE(Log().empty()) << "a level without a best run has no ghost to miss: " << Errors(unraced);
     data.bestTimes[0].carModel = "zil_130";
     EXPECT_FALSE(Load("level1").ghostCar) << "not in time mode";
     CPLevel& level = Load("level1", false, true);
@@ -505,17 +509,23 @@ TEST_F(LevelLoad, TimeModeTellsInOneLineThatTheGhostOfACarWithoutItsDescriptionI
 }
 
 // A best run's model that leads outside the game's folders loads no ghost,
-// though a description lies where the name leads.
+// whether or not a description lies where the name leads, and the one line
+// told is that: no file outside the folders is looked for.
 TEST_F(LevelLoad, TimeModeLoadsNoGhostCarFromOutsideTheGamesFolders)
 {
-    ASSERT_TRUE(CopyFileA("Data\\Meshes\\zil_130_.rdf", "outside_.rdf", FALSE));
     data.bestTimes[0].carModel = "..\\..\\outside";
-    CPLevel& level = Load("level1", false, true);
-    DeleteFileA("outside_.rdf");
-    ASSERT_TRUE(loaded) << Errors(level);
-    EXPECT_FALSE(level.ghostCar);
-    ASSERT_EQ(Log().size(), 1u) << Errors(level);
-    EXPECT_NE(Log()[0].find("..\\..\\outside_.rdf"), std::string::npos) << Log()[0];
+    for (bool lies : {true, false}) {
+        if (lies) {
+            ASSERT_TRUE(CopyFileA("Data\\Meshes\\zil_130_.rdf", "outside_.rdf", FALSE));
+        }
+        CPLevel& level = Load("level1", false, true);
+        DeleteFileA("outside_.rdf");
+        ASSERT_TRUE(loaded) << lies << Errors(level);
+        EXPECT_FALSE(level.ghostCar) << lies;
+        EXPECT_EQ(Log(), std::vector<std::string>{"..\\..\\outside_.rdf: names a file outside the game's folders; "
+                                                  "not loaded"})
+            << lies;
+    }
 }
 
 TEST_F(LevelLoad, AMissingPlayerCarFailsTheLoad)
@@ -808,8 +818,21 @@ bool IsQueued(const CPRenderQueue& queue, CPGameObject& object)
                        [drawable](const RefPtr<IPDrawable>& queued) { return queued.Get() == drawable; });
 }
 
+// The colour of the first texel of a material's first texture, without its
+// alpha; 0 when it has no texture that reads.
+D3DCOLOR FirstTexel(const CPMaterial& material)
+{
+    const CPTexture* texture = material.GetTextureBlock()->GetTexture(0);
+    IDirect3DTexture9* image = texture ? texture->GetTexture2D() : nullptr;
+    D3DLOCKED_RECT locked;
+    if (!image || FAILED(image->LockRect(0, &locked, nullptr, D3DLOCK_READONLY))) return 0;
+    const D3DCOLOR texel = *static_cast<const D3DCOLOR*>(locked.pBits) & 0xFFFFFF;
+    image->UnlockRect(0);
+    return texel;
+}
+
 // "level1"'s own car key stored with the best run: its ghost is the car's
-// mesh in a texture of its own, queued each frame where the run drove.
+// mesh in pale bands of its own, queued each frame where the run drove.
 TEST_F(LevelLoad, TimeModeBuildsTheLevelOneCarsGhostInItsOwnTextureBesideTheCar)
 {
     const D3DXVECTOR3 ahead(102.5f, -2.0f, 0.8f);
@@ -830,6 +853,9 @@ TEST_F(LevelLoad, TimeModeBuildsTheLevelOneCarsGhostInItsOwnTextureBesideTheCar)
     ASSERT_TRUE(ghostMaterial && carMaterial);
     EXPECT_EQ(ghostMaterial->GetTextureBlock()->GetTexture(0)->GetName(), "level1_ghost.tga");
     EXPECT_EQ(carMaterial->GetTextureBlock()->GetTexture(0)->GetName(), "level1_player.tga");
+    // The top band of each: the ghost's near white, the car's blue.
+    EXPECT_EQ(FirstTexel(*ghostMaterial), 0xF0F0FFu);
+    EXPECT_EQ(FirstTexel(*carMaterial), 0x2060C0u);
 
     CPIVertexBuffer batch(render.GetDevice(), 2, 1000, 1000, false);
     CPRenderQueue queue(&batch);
