@@ -338,9 +338,9 @@ RefPtr<CPGameObject> CPObjectLoader::LoadDescribedObject(const std::string& name
     if (!CheckNameInsideFolder(NamePlace(m_loading.empty() ? "object description" : "lod"), name)) {
         return LoadFallback(typeOffset);
     }
-    CPDataFile file(kMeshFolder + name, false);
+    CPDataFile file(DescriptionPath(name), false);
     if (FAILED(file.Load())) {
-        RecordError(kMeshFolder + name + ": the description does not open");
+        RecordError(DescriptionPath(name) + ": the description does not open");
         return LoadFallback(typeOffset);
     }
     ObjectDescription description;
@@ -378,7 +378,12 @@ void CPObjectLoader::SwitchShadowTexturesOn(const std::string& name, const std::
 
 bool CPObjectLoader::HasDescription(const std::string& name)
 {
-    return IsDataFilePresent(kMeshFolder + name);
+    return IsDataFilePresent(DescriptionPath(name));
+}
+
+std::string CPObjectLoader::DescriptionPath(const std::string& name)
+{
+    return kMeshFolder + name;
 }
 
 // The object of "wrong.rdf" in place of one that could not be built; none

@@ -50,6 +50,9 @@ public:
     // for which a missing object is no fault asks first, so that only a
     // damaged one is reported.
     static bool HasDescription(const std::string& name);
+    // "Data\Meshes\" + the name: the file a description of that name is
+    // read from, as a report names it.
+    static std::string DescriptionPath(const std::string& name);
 
     // Gives the part its material, flags, script handler, vertex effects,
     // static geometry and part animations from its section, which it reads

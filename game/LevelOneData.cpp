@@ -3,8 +3,10 @@
 #include "DynamicSky/SkyTextFile.h"
 #include "DynamicSky/SkyscapeFile.h"
 #include "Render/MeshFileWriter.h"
+#include "Render/PObjectLoader.h"
 #include "Render/TgaImage.h"
 #include "core/PDataFileWriter.h"
+#include "game/PLevel.h"
 #include "physics/PPhysicData.h"
 
 #include <windows.h>
@@ -34,7 +36,10 @@ struct BandedTexture {
 const BandedTexture kRoadTexture = {"level1_road.tga", 0xFF505058, 0xFFD8D8D0};
 const BandedTexture kPlayerTexture = {"level1_player.tga", 0xFF2060C0, 0xFFF0D020};
 const BandedTexture kOpponentTexture = {"level1_opponent.tga", 0xFF30A040, 0xFF202020};
-const BandedTexture kBandedTextures[] = {kRoadTexture, kPlayerTexture, kOpponentTexture};
+// The time trial's ghost: the player's car in pale bands, told apart at a
+// glance from the car being driven.
+const BandedTexture kGhostTexture = {"level1_ghost.tga", 0xFFF0F0FF, 0xFF90E0E8};
+const BandedTexture kBandedTextures[] = {kRoadTexture, kPlayerTexture, kOpponentTexture, kGhostTexture};
 const int kBands = 4;
 // The part of the player's car that the script "jeep" drives.
 const char* const kPlayerScript = "jeep";
@@ -257,9 +262,8 @@ bool WriteMesh(const std::string& file, const std::vector<MeshPartData>& parts, 
 
 // A description of one mesh file whose parts draw with one texture; a
 // script name gives the parts that script.
-bool WriteDescription(const std::string& name, const std::string& meshFile, const std::vector<std::string>& parts,
-                      const std::string& xml, std::string& error, const char* texture = kTexture,
-                      const char* script = nullptr)
+std::string DescriptionText(const std::string& meshFile, const std::vector<std::string>& parts,
+                            const std::string& xml, const char* texture, const char* script)
 {
     DescriptionWriter description(meshFile);
     if (!xml.empty()) description.Key("description", xml);
@@ -267,7 +271,14 @@ bool WriteDescription(const std::string& name, const std::string& meshFile, cons
         description.Section(part).Key("texturefile1", texture);
         if (script) description.Key("script", script);
     }
-    return WriteBytes(kMeshFolder + name + ".rdf", description.GetText(), error);
+    return description.GetText();
+}
+
+bool WriteDescription(const std::string& name, const std::string& meshFile, const std::vector<std::string>& parts,
+                      const std::string& xml, std::string& error, const char* texture = kTexture,
+                      const char* script = nullptr)
+{
+    return WriteBytes(kMeshFolder + name + ".rdf", DescriptionText(meshFile, parts, xml, texture, script), error);
 }
 
 // Horizontal bands of the two colours, from the top.
@@ -346,6 +357,16 @@ bool WriteCars(std::string& error)
         }
     }
     return true;
+}
+
+// The ghost a time trial builds for a best run driven with the player's
+// car: the car's mesh in the ghost's texture, without the script that
+// drives the car or the XML description of its cameras and physics, which a
+// ghost that only follows the stored path has no use for.
+bool WriteGhostCar(std::string& error)
+{
+    return WriteBytes(CPObjectLoader::DescriptionPath(CPLevel::GhostCarDescription(kPlayerCar)),
+                      DescriptionText(kCarMesh, {"body"}, "", kGhostTexture.name, nullptr), error);
 }
 
 // One still state of a pale sky; a sun high in the south-west lights the
@@ -476,5 +497,6 @@ bool WriteLevelOne(std::string& error)
                       SolidTgaImage(kImageSize, kImageSize, kShadowColour), error) &&
            WriteBytes(kGroundTextures[0], SolidDdsImage(kGroundImageSize, kGroundColours[0]), error) &&
            WriteBytes(kGroundTextures[1], SolidDdsImage(kGroundImageSize, kGroundColours[1]), error) &&
-           WriteBandedTextures(error) && WriteSceneObjects(error) && WriteCars(error) && WriteSky(error);
+           WriteBandedTextures(error) && WriteSceneObjects(error) && WriteCars(error) && WriteGhostCar(error) &&
+           WriteSky(error);
 }

@@ -108,6 +108,10 @@ public:
     // and the preset's values are stored; any other mode only stores itself.
     void SetCameraMode(int mode);
     void SetCarModel(const std::string& model) { carModel = model; }
+    // The description in the mesh folder that a time trial builds the ghost
+    // of a best run driven with the car model from: the model followed by
+    // "_.rdf", so that the ghost looks its own beside the car.
+    static std::string GhostCarDescription(const std::string& carModel);
 
     // Counted references for the caller: null when the level has none.
     RefPtr<CPCamera> GetCamera() const { return camera; }

@@ -309,12 +309,27 @@ void CPLevel::PrepareDrivers()
     for (int i = 0; i < trafficStates; ++i) drivers->traffic.push_back(new AI_Vehicle);
 }
 
+std::string CPLevel::GhostCarDescription(const std::string& carModel)
+{
+    return carModel + kGhostSuffix;
+}
+
+// A missing ghost is told as the ghost's, with the file it needs, and no
+// stand-in drives in its place: the loader's own line would name only a
+// file, and its fallback object would race as the ghost.
 void CPLevel::LoadGhostCar()
 {
     if (!timeMode) return;
     CPGameData* data = GetGameData();
     BestTimeRecord* best = data ? data->GetBestTime(levelNumber) : nullptr;
-    if (best && !best->carModel.empty()) ghostCar = LoadOwned(best->carModel + kGhostSuffix, kObjectFlags);
+    if (!best || best->carModel.empty()) return;
+    const std::string name = GhostCarDescription(best->carModel);
+    if (IsNameInsideFolder(name) && !CPObjectLoader::HasDescription(name)) {
+        ReportProblem("the time trial's ghost is not shown: " + CPObjectLoader::DescriptionPath(name) +
+                      " does not open");
+        return;
+    }
+    ghostCar = LoadOwned(name, kObjectFlags);
 }
 
 bool CPLevel::ReadDescription(const std::string& name, LevelDescription& description)

@@ -16,6 +16,7 @@
 #include "core/bench/ScratchFolder.h"
 #include "game/GameDataFiles.h"
 #include "game/PGameData.h"
+#include "game/SaveGames.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,80 @@ TEST(DemoGame, TheOpeningSceneGivesWayOnceAScriptedLevelExists)
     SetCurrentDirectoryA("..");
     FrameNumber = 0;
     FullTime = 0.0;
+}
+
+// A time trial on "level1" as a second run starts it: the main script loads
+// the save that an earlier run left in slot 0, then the level as a time
+// trial, and starts it; the car stands at its start.
+const char* const kTimeTrialScript = "LoadGame(\"save0.sav\")\n"
+                                     "InitLevel(\"level1\", false, true)\n"
+                                     "SetUpdateTime(true)\n"
+                                     "StartLevel()\n";
+
+// A best run of "level1" driven with the demo's car, kept in slot 0: its
+// ghost stands still inside the ring, where the follow camera of the car
+// standing at its start looks past the car towards the ring's middle.
+void SaveBestRunInViewOfTheStart(const char* folder)
+{
+    CPGameData data;
+    data.profileName = "Ghost";
+    data.carKey = "zil_130_";
+    BestTimeRecord& best = data.bestTimes[0];
+    best.bestTime = 60.0f;
+    best.carModel = "zil_130_";
+    const GhostSample inView = {88.0f, 6.0f, 0.8f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f};
+    GhostSample later = inView;
+    later.time = 1000.0f;
+    best.ghostSamples = {inView, later};
+    ASSERT_TRUE(SetCurrentDirectoryA(folder));
+    const bool saved = WriteSaveFile(data, "save0.sav");
+    SetCurrentDirectoryA("..");
+    ASSERT_TRUE(saved);
+}
+
+// The pixels at which two screenshots of one size differ.
+int DifferingPixels(const std::vector<char>& first, const std::vector<char>& second)
+{
+    const int kWidth = 640, kHeight = 480;
+    int differing = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) differing += BmpPixel(first, x, y) != BmpPixel(second, x, y);
+    }
+    return differing;
+}
+
+// The demo data's ghost of its own car drives in a time trial's second run:
+// the frame differs from the same run's without a save by a car's worth of
+// pixels, and the game log has nothing to say of it. The ghost comes from a
+// save written here rather than from a first run driven to its finish: what
+// a finished run stores and saves, the level and save tests show.
+TEST(DemoGame, ATimeTrialsSecondRunShowsTheStoredRunsGhost)
+{
+    const char* const kFolder = "time-trial";
+    WriteDemoDataInto(kFolder);
+    DropScripts(kFolder);
+    const std::string folder = kFolder;
+    const std::string scripts = folder + "\\" + ScriptHost::kScriptFolder;
+    CreateDirectoryA(scripts.c_str(), nullptr);
+    std::ofstream(scripts + "main.lua", std::ios::binary) << kTimeTrialScript;
+    std::vector<std::vector<char>> shots;
+    for (bool withSave : {false, true}) {
+        RemoveFolderTree(folder + "\\Data\\Saves");
+        DeleteFileA((folder + "\\game.log").c_str());
+        DeleteFileA((folder + "\\" + kShot).c_str());
+        if (withSave) SaveBestRunInViewOfTheStart(kFolder);
+        GameProgram game(std::string("--frames 40 --fixed-dt 0.05 --screenshot ") + kShot, kFolder);
+        ASSERT_TRUE(game.Started());
+        EXPECT_EQ(game.ExitCode(), 0u) << game.ErrorOutput();
+        shots.push_back(ReadWholeFile(folder + "\\" + kShot));
+        ASSERT_GT(shots.back().size(), 54u);
+        if (withSave) {
+            EXPECT_EQ(ReadText(folder + "\\game.log"), "");
+        }
+    }
+    // The ghost covers about 4000 pixels of the frame; without it no pixel
+    // differs.
+    EXPECT_GT(DifferingPixels(shots[0], shots[1]), 2000);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "Render/PIVertexBuffer.h"
 #include "Render/PMaterial.h"
 #include "Render/PRenderQueue.h"
+#include "Render/PTexture.h"
 #include "Render/tests/MeshFixtures.h"
 #include "core/FrameClock.h"
 #include "Render/PRenderObject.h"
@@ -474,6 +475,9 @@ TEST_F(LevelLoad, TrafficStatesFollowTheCountWithinBounds)
 
 TEST_F(LevelLoad, TimeModeLoadsTheBestRunsCarOnlyForLevelsOneToTen)
 {
+    CPLevel& unraced = Load("level1", false, true);
+    EXPECT_FALSE(unraced.ghostCar);
+    EXPECT_TRUE(Log().empty()) << "a level without a best run has no ghost to miss: " << Errors(unraced);
     data.bestTimes[0].carModel = "zil_130";
     EXPECT_FALSE(Load("level1").ghostCar) << "not in time mode";
     CPLevel& level = Load("level1", false, true);
@@ -485,18 +489,43 @@ TEST_F(LevelLoad, TimeModeLoadsTheBestRunsCarOnlyForLevelsOneToTen)
     EXPECT_FALSE(other.ghostCar);
 }
 
-// A best run's model that leads outside the game's folders loads no ghost,
-// though a description lies where the name leads.
-TEST_F(LevelLoad, TimeModeLoadsNoGhostCarFromOutsideTheGamesFolders)
+// A best run whose car has no ghost description: every log together tells
+// one line, that the ghost is not shown and the file it needs, and no
+// stand-in (the loader's "wrong.rdf") drives in the ghost's place.
+TEST_F(LevelLoad, TimeModeTellsInOneLineThatTheGhostOfACarWithoutItsDescriptionIsNotShown)
 {
-    ASSERT_TRUE(CopyFileA("Data\\Meshes\\zil_130_.rdf", "outside_.rdf", FALSE));
-    data.bestTimes[0].carModel = "..\\..\\outside";
+    ASSERT_TRUE(CopyFileA("Data\\Meshes\\barrel.rdf", "Data\\Meshes\\wrong.rdf", FALSE));
+    data.bestTimes[0].carModel = "tvr1";
+    std::vector<std::string> told;
+    ProblemLog::DropHeldLines();
+    const ProblemLog::Sink before = ProblemLog::SetSink([&told](const std::string& line) { told.push_back(line); });
     CPLevel& level = Load("level1", false, true);
-    DeleteFileA("outside_.rdf");
+    ProblemLog::SetSink(before);
+    DeleteFileA("Data\\Meshes\\wrong.rdf");
     ASSERT_TRUE(loaded) << Errors(level);
     EXPECT_FALSE(level.ghostCar);
-    ASSERT_EQ(Log().size(), 1u) << Errors(level);
-    EXPECT_NE(Log()[0].find("..\\..\\outside_.rdf"), std::string::npos) << Log()[0];
+    EXPECT_EQ(told, std::vector<std::string>{
+                        "game: the time trial's ghost is not shown: Data\\Meshes\\tvr1_.rdf does not open"});
+}
+
+// A best run's model that leads outside the game's folders loads no ghost,
+// whether or not a description lies where the name leads, and the one line
+// told is that: no file outside the folders is looked for.
+TEST_F(LevelLoad, TimeModeLoadsNoGhostCarFromOutsideTheGamesFolders)
+{
+    data.bestTimes[0].carModel = "..\\..\\outside";
+    for (bool lies : {true, false}) {
+        if (lies) {
+            ASSERT_TRUE(CopyFileA("Data\\Meshes\\zil_130_.rdf", "outside_.rdf", FALSE));
+        }
+        CPLevel& level = Load("level1", false, true);
+        DeleteFileA("outside_.rdf");
+        ASSERT_TRUE(loaded) << lies << Errors(level);
+        EXPECT_FALSE(level.ghostCar) << lies;
+        EXPECT_EQ(Log(), std::vector<std::string>{"..\\..\\outside_.rdf: names a file outside the game's folders; "
+                                                  "not loaded"})
+            << lies;
+    }
 }
 
 TEST_F(LevelLoad, AMissingPlayerCarFailsTheLoad)
@@ -787,6 +816,55 @@ bool IsQueued(const CPRenderQueue& queue, CPGameObject& object)
     const std::vector<RefPtr<IPDrawable>>& drawables = block->GetDrawables();
     return std::any_of(drawables.begin(), drawables.end(),
                        [drawable](const RefPtr<IPDrawable>& queued) { return queued.Get() == drawable; });
+}
+
+// The colour of the first texel of a material's first texture, without its
+// alpha; 0 when it has no texture that reads.
+D3DCOLOR FirstTexel(const CPMaterial& material)
+{
+    const CPTexture* texture = material.GetTextureBlock()->GetTexture(0);
+    IDirect3DTexture9* image = texture ? texture->GetTexture2D() : nullptr;
+    D3DLOCKED_RECT locked;
+    if (!image || FAILED(image->LockRect(0, &locked, nullptr, D3DLOCK_READONLY))) return 0;
+    const D3DCOLOR texel = *static_cast<const D3DCOLOR*>(locked.pBits) & 0xFFFFFF;
+    image->UnlockRect(0);
+    return texel;
+}
+
+// "level1"'s own car key stored with the best run: its ghost is the car's
+// mesh in pale bands of its own, queued each frame where the run drove.
+TEST_F(LevelLoad, TimeModeBuildsTheLevelOneCarsGhostInItsOwnTextureBesideTheCar)
+{
+    const D3DXVECTOR3 ahead(102.5f, -2.0f, 0.8f);
+    data.bestTimes[0].carModel = "zil_130_";
+    data.bestTimes[0].ghostSamples = {GhostSample{ahead.x, ahead.y, ahead.z, 0, 0, 0, 1, 0.0f},
+                                      GhostSample{ahead.x, ahead.y, ahead.z, 0, 0, 0, 1, 1000.0f}};
+    CPLevel& level = Load("level1", false, true);
+    ASSERT_TRUE(loaded) << Errors(level);
+    EXPECT_TRUE(Log().empty()) << Errors(level);
+    ASSERT_TRUE(level.ghostCar && level.player);
+    CPRenderObject* ghost = level.ghostCar->GetRenderObject();
+    CPRenderObject* car = level.player->GetRenderObject();
+    ASSERT_TRUE(ghost && car);
+    EXPECT_EQ(ghost->GetVertexCount(), car->GetVertexCount());
+    RefPtr<CPMaterial> ghostMaterial, carMaterial;
+    ghost->GetMaterial(ghostMaterial);
+    car->GetMaterial(carMaterial);
+    ASSERT_TRUE(ghostMaterial && carMaterial);
+    EXPECT_EQ(ghostMaterial->GetTextureBlock()->GetTexture(0)->GetName(), "level1_ghost.tga");
+    EXPECT_EQ(carMaterial->GetTextureBlock()->GetTexture(0)->GetName(), "level1_player.tga");
+    // The top band of each: the ghost's near white, the car's blue.
+    EXPECT_EQ(FirstTexel(*ghostMaterial), 0xF0F0FFu);
+    EXPECT_EQ(FirstTexel(*carMaterial), 0x2060C0u);
+
+    CPIVertexBuffer batch(render.GetDevice(), 2, 1000, 1000, false);
+    CPRenderQueue queue(&batch);
+    render.SetRenderQueue(&queue);
+    level.raceTime = 0.5f;
+    level.Update();
+    EXPECT_EQ(*level.ghostCar->GetPositionRef(), ahead);
+    EXPECT_TRUE(IsQueued(queue, *level.ghostCar));
+    render.SetRenderQueue(nullptr);
 }
 
 // "level1" with a render queue, the player moved north of the bonus that

@@ -371,7 +371,6 @@ TEST_F(LevelRace, ThreeComputerCarsAndThePlayerDriveTheirLapsToPlaces)
 TEST_F(LevelRace, ATimeTrialStoresTheRunAndASlowerRunRacesItsGhostAndLoses)
 {
     data.roundCount = 1;
-    ASSERT_TRUE(CopyFileA("Data\\Meshes\\zil_130_.rdf", "Data\\Meshes\\zil_130__.rdf", FALSE));
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         frames = 0;
