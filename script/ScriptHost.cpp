@@ -1,5 +1,6 @@
 #include "script/ScriptHost.h"
 
+#include "script/CatchingFunctions.h"
 #include "script/ScriptArguments.h"
 #include "script/ScriptReceiver.h"
 #include "script/ScriptTables.h"
@@ -152,6 +153,7 @@ ScriptHost::ScriptHost(GameLog& log)
     lua_pushlightuserdata(m_state, this);
     lua_pushcclosure(m_state, AddErrorPlace, 1);
     luaL_openlibs(m_state);
+    InstallCatchingFunctions(m_state);
     InstallGameEnding();
     InstallTables();
     lua_pushlightuserdata(m_state, &m_log);

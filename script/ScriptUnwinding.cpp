@@ -15,19 +15,31 @@ const char* const kGameEnds = "the game ends";
 const int kUnwindEvents = LUA_MASKCOUNT | LUA_MASKCALL;
 const int kEveryInstruction = 1;
 
-// Raises the game's end in place of whatever the thread would run. No
-// message handler is called for it: raised from inside the hook, where
-// hooks are off, an xpcall's handler would run unstopped. Every protected
-// call puts back the handler it found when it catches the error, and the
-// next raise on the thread clears it again.
-void RaiseGameEnds(lua_State* state, lua_Debug*)
+// Raises the game's end in place of whatever the thread would run.
+void RaiseFromHook(lua_State* state, lua_Debug*)
+{
+    RaiseGameEnds(state);
+}
+
+} // namespace
+
+// No message handler is called for the end: raised from inside the hook,
+// where hooks are off, an xpcall's handler would run unstopped. Every
+// protected call puts back the handler it found when it catches the error,
+// and the next raise on the thread clears it again.
+void RaiseGameEnds(lua_State* state)
 {
     state->errfunc = 0;
     lua_pushstring(state, kGameEnds);
     lua_error(state);
 }
 
-} // namespace
+// Every thread carries the unwinding hook from the end on: the walk hooks
+// those there are, and a thread made after takes its maker's hook.
+bool IsUnwinding(lua_State* thread)
+{
+    return lua_gethook(thread) == RaiseFromHook;
+}
 
 // Hooks belong to threads, and a thread takes its maker's hook only when it
 // is made: a coroutine made before the end that resumed the one ending the
@@ -38,7 +50,7 @@ void RaiseGameEnds(lua_State* state, lua_Debug*)
 void UnwindEveryScript(lua_State* state)
 {
     for (GCObject* object = G(state)->rootgc; object; object = object->gch.next) {
-        if (object->gch.tt == LUA_TTHREAD) lua_sethook(gco2th(object), RaiseGameEnds, kUnwindEvents, kEveryInstruction);
+        if (object->gch.tt == LUA_TTHREAD) lua_sethook(gco2th(object), RaiseFromHook, kUnwindEvents, kEveryInstruction);
     }
-    RaiseGameEnds(state, nullptr);
+    RaiseGameEnds(state);
 }

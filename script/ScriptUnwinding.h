@@ -8,3 +8,9 @@ struct lua_State;
 // every thread of the state so that whatever it would run next unwinds
 // instead, then unwinds the calling thread; never returns.
 void UnwindEveryScript(lua_State* state);
+
+// Whether the game has ended and the thread unwinds: a native that catches
+// errors for a script raises the end again in place of answering.
+bool IsUnwinding(lua_State* thread);
+// Raises the game's end on the thread; never returns.
+void RaiseGameEnds(lua_State* thread);

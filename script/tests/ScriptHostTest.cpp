@@ -380,7 +380,38 @@ INSTANTIATE_TEST_SUITE_P(
                              "    load(coroutine.wrap(function() os.exit(17) end))\n"
                              "    print('after load')\n"
                              "end))",
-                             17}),
+                             17},
+                    // Lua turns hooks off while a hook runs, and a protected
+                    // call inside the hook turns them on again when it catches.
+                    ExitCase{"UnderPcallInADebugHook",
+                             "debug.sethook(function() pcall(os.exit, 18) print('after, in the hook') end, 'l')", 18},
+                    ExitCase{"UnderPcallInADebugHookThatRemovesItself",
+                             "debug.sethook(function() pcall(os.exit, 19) debug.sethook() end, 'l')", 19},
+                    ExitCase{"UnderPcallInADebugHookThatLoopsOn",
+                             "debug.sethook(function()\n"
+                             "    pcall(os.exit, 20)\n"
+                             "    local steps = 0\n"
+                             "    while steps < 1e6 do steps = steps + 1 end\n"
+                             "    print('still running after os.exit')\n"
+                             "end, 'l')",
+                             20},
+                    ExitCase{"UnderXpcallInADebugHook",
+                             "debug.sethook(function() xpcall(function() os.exit(21) end, print) ranOn = true end, 'l')",
+                             21},
+                    ExitCase{"InACoroutineResumedInADebugHook",
+                             "debug.sethook(function()\n"
+                             "    print(coroutine.resume(coroutine.create(function() os.exit(22) end)))\n"
+                             "end, 'l')",
+                             22},
+                    ExitCase{"InTheReaderOfALoadInADebugHook",
+                             "debug.sethook(function() print(load(function() os.exit(23) end)) end, 'l')", 23},
+                    // The wrapped coroutine raises its error on to the xpcall,
+                    // whose handler Lua would call with hooks off.
+                    ExitCase{"InAWrappedCoroutineUnderXpcallInADebugHook",
+                             "debug.sethook(function()\n"
+                             "    xpcall(coroutine.wrap(function() os.exit(24) end), function(e) print('handled', e) end)\n"
+                             "end, 'l')",
+                             24}),
     [](const testing::TestParamInfo<ExitCase>& info) { return info.param.name; });
 
 // While the game goes on, xpcall is Lua's own: the handler gets the error,
@@ -413,6 +444,80 @@ TEST_F(ScriptHostOnData, XpcallShowsItsHandlerTheStackThatLuasOwnDoes)
     ASSERT_EQ(expected.size(), 2u);
     EXPECT_EQ(expected[0], "Lua 1");
     EXPECT_EQ(Results(chunk), expected);
+}
+
+// While the game goes on, the game's pcall, xpcall, load, coroutine.resume
+// and coroutine.wrap answer what Lua's own do, in a plain Lua state with
+// the same chunks: results, messages for bad arguments, and the stack that
+// a function they call sees.
+TEST_F(ScriptHostOnData, CatchingFunctionsAnswerAsLuasOwnWhileTheGameGoesOn)
+{
+    const std::string helpers =
+        "local function levels()\n"
+        "    local seen, level = {}, 1\n"
+        "    while debug.getinfo(level, 'S') do\n"
+        "        local info = debug.getinfo(level, 'Sn')\n"
+        "        seen[#seen + 1] = info.what .. ':' .. tostring(info.name)\n"
+        "        level = level + 1\n"
+        "    end\n"
+        "    return table.concat(seen, ',')\n"
+        "end\n"
+        "local function pieces(...)\n"
+        "    local list, at = {...}, 0\n"
+        "    return function() at = at + 1 return list[at] end\n"
+        "end\n"
+        "local function all(...)\n"
+        "    local texts = {select('#', ...)}\n"
+        "    for i = 1, select('#', ...) do texts[#texts + 1] = tostring((select(i, ...))) end\n"
+        "    return table.concat(texts, ' ')\n"
+        "end\n";
+    const char* const chunks[] = {
+        "return all(pcall(levels))",
+        "return all(pcall(debug.traceback))",
+        "return all(pcall(function(...) return levels(), ... end, 1, nil, 3, nil))",
+        "return all(pcall(error, 'plain', 0))",
+        "return all(pcall(error, setmetatable({}, {__tostring = function() return 'table' end})))",
+        "return all(pcall(pcall))",
+        "return all(pcall(pcall, nil))",
+        "return all(pcall(pcall, pcall, error, 'deep'))",
+        "return all(xpcall(levels, print))",
+        "return all(xpcall(function() error('x') end, levels))",
+        "return all(xpcall(function() error({}) end, function(e) return type(e), levels() end))",
+        "return all(pcall(xpcall, print))",
+        "return all(pcall(xpcall))",
+        "return all(xpcall(error, error))",
+        "local co = coroutine.create(function(a, b) local c = coroutine.yield(a + b, levels()) error('inside ' .. c) end)\n"
+        "return all(coroutine.resume(co, 1, 2)), all(coroutine.resume(co, 'c')), all(coroutine.resume(co)),\n"
+        "       coroutine.status(co)",
+        "local co = coroutine.create(function() return coroutine.resume(coroutine.running()) end)\n"
+        "return all(coroutine.resume(co))",
+        "local outer\n"
+        "outer = coroutine.create(function()\n"
+        "    return coroutine.resume(coroutine.create(function() return coroutine.resume(outer) end))\n"
+        "end)\n"
+        "return all(coroutine.resume(outer))",
+        "return all(pcall(coroutine.resume)), all(pcall(coroutine.resume, 1)), all(pcall(coroutine.resume, {}))",
+        "return all(coroutine.resume(coroutine.create(function(...) return select('#', ...), levels() end), nil, nil))",
+        "local wrapped = coroutine.wrap(function(a) local b = coroutine.yield(a * 2, levels()) return b, levels() end)\n"
+        "return all(wrapped(21)), all(wrapped('b')), all(pcall(wrapped))",
+        "return all(pcall(coroutine.wrap(function() error('wrapped') end)))",
+        "local ok, message = pcall(coroutine.wrap(function() error({}) end))\n"
+        "return ok, type(message)",
+        "return all(pcall(coroutine.wrap, print)), all(pcall(coroutine.wrap))",
+        "return all(load(pieces('return ', '1 + ', '2, ...'))(4))",
+        "return all(load(pieces('return 1 +'))), all(load(pieces('x ='), 'named'))",
+        "return all(load(function() return {} end)), all(load(function() error('bad piece') end))",
+        "return all(load(function() return levels() end))",
+        "return all(pcall(load)), all(pcall(load, 'text')), all(pcall(load, print, {}))",
+    };
+    lua_State* plain = lua_open();
+    luaL_openlibs(plain);
+    for (const char* chunk : chunks) {
+        const std::vector<std::string> expected = ChunkResults(plain, helpers + chunk);
+        EXPECT_FALSE(expected.empty()) << chunk;
+        EXPECT_EQ(Results(helpers + chunk), expected) << chunk;
+    }
+    lua_close(plain);
 }
 
 // As Lua 5.1's own os.exit: an argument that is no number is an argument
