@@ -140,6 +140,7 @@ std::string OneLine(std::string text)
 ScriptHost::ScriptHost(GameLog& log)
     : m_log(log),
       m_state(lua_open()),
+      m_fileCloser(nullptr),
       m_hasMainScript(false),
       m_hadError(false),
       m_endingGame(false),
@@ -153,7 +154,6 @@ ScriptHost::ScriptHost(GameLog& log)
     lua_pushlightuserdata(m_state, this);
     lua_pushcclosure(m_state, AddErrorPlace, 1);
     luaL_openlibs(m_state);
-    InstallCatchingFunctions(m_state);
     InstallGameEnding();
     InstallTables();
     lua_pushlightuserdata(m_state, &m_log);
@@ -178,6 +178,8 @@ ScriptHost::~ScriptHost()
 
 void ScriptHost::InstallGameEnding()
 {
+    m_fileCloser = FileCloserOf(m_state);
+    InstallCatchingFunctions(m_state);
     lua_getglobal(m_state, "os");
     lua_pushlightuserdata(m_state, this);
     lua_pushcclosure(m_state, EndGameFromScript, 1);
@@ -309,7 +311,7 @@ void ScriptHost::EndGame(lua_State* state, int exitCode)
 {
     m_endingGame = true;
     m_exitCode = exitCode;
-    UnwindEveryScript(state);
+    UnwindEveryScript(state, m_fileCloser);
 }
 
 bool ScriptHost::LoadFile(const std::string& path)

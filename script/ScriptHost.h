@@ -2,11 +2,12 @@
 
 #include "script/GameLog.h"
 
+#include <lua.h>
+
 #include <memory>
 #include <string>
 #include <vector>
 
-struct lua_State;
 class ScriptReceiver;
 
 // Runs the game's scripts: one script state with Lua's standard libraries
@@ -81,8 +82,8 @@ public:
     const std::vector<std::unique_ptr<ScriptReceiver>>& GetReceivers() const { return m_receivers; }
 
 private:
-    // os.exit. The standard library's xpcall stays: no message handler is
-    // called for the unwinding of an ended game.
+    // os.exit, and the protected calls a script makes, which raise the end
+    // again once the game has ended.
     void InstallGameEnding();
     void InstallTables();
     void ReadReceiverList();
@@ -101,6 +102,7 @@ private:
 
     GameLog& m_log;
     lua_State* m_state;
+    lua_CFunction m_fileCloser;
     std::vector<std::unique_ptr<ScriptReceiver>> m_receivers;
     std::vector<std::string> m_sources;
     bool m_hasMainScript;

@@ -1,9 +1,11 @@
 #include "script/ScriptUnwinding.h"
 
-// The collector's object list and a thread's message handler are Lua's
-// internals; Lua is built from source with the program, so these are the
-// internals of the Lua it runs.
+// The collector's object lists, a userdata's metatable and a thread's
+// message handler are Lua's internals; Lua is built from source with the
+// program, so these are the internals of the Lua it runs.
 #include <lstate.h>
+#include <ltm.h>
+#include <lualib.h>
 
 namespace {
 
@@ -41,16 +43,53 @@ bool IsUnwinding(lua_State* thread)
     return lua_gethook(thread) == RaiseFromHook;
 }
 
+lua_CFunction FileCloserOf(lua_State* state)
+{
+    lua_getglobal(state, LUA_IOLIBNAME);
+    lua_getfield(state, -1, "stdout");
+    lua_getmetatable(state, -1);
+    lua_getfield(state, -1, "__gc");
+    const lua_CFunction closer = lua_tocfunction(state, -1);
+    lua_pop(state, 4);
+    return closer;
+}
+
+namespace {
+
+// The collector calls a userdata's finalizer with hooks off, in a
+// collection after the end or when the state closes. A userdata whose
+// finalizer is anything but the file closer loses its metatable, and with
+// it the finalizer; no script sees the userdata again.
+void DropFinalizer(global_State* global, Udata* userdata, lua_CFunction fileCloser)
+{
+    const TValue* finalizer = gfasttm(global, userdata->uv.metatable, TM_GC);
+    if (finalizer && iscfunction(finalizer) && clvalue(finalizer)->c.f == fileCloser) return;
+    userdata->uv.metatable = nullptr;
+}
+
+} // namespace
+
 // Hooks belong to threads, and a thread takes its maker's hook only when it
 // is made: a coroutine made before the end that resumed the one ending the
 // game, or a scheduler's next task, would run on. Every thread of the state,
-// the main one too, lies in the collector's list of objects; walking it at
-// the end costs the game nothing while it goes on, where keeping a list of
-// threads would cost every coroutine.create.
-void UnwindEveryScript(lua_State* state)
+// the main one too, and every userdata lies in the collector's list of
+// objects, but for the userdata already waiting for their finalizers in a
+// ring of their own; walking them at the end costs the game nothing while
+// it goes on, where keeping a list of threads would cost every
+// coroutine.create.
+void UnwindEveryScript(lua_State* state, lua_CFunction fileCloser)
 {
-    for (GCObject* object = G(state)->rootgc; object; object = object->gch.next) {
+    global_State* global = G(state);
+    for (GCObject* object = global->rootgc; object; object = object->gch.next) {
         if (object->gch.tt == LUA_TTHREAD) lua_sethook(gco2th(object), RaiseFromHook, kUnwindEvents, kEveryInstruction);
+        if (object->gch.tt == LUA_TUSERDATA) DropFinalizer(global, rawgco2u(object), fileCloser);
+    }
+    if (GCObject* last = global->tmudata) {
+        GCObject* object = last;
+        do {
+            object = object->gch.next;
+            DropFinalizer(global, rawgco2u(object), fileCloser);
+        } while (object != last);
     }
     RaiseGameEnds(state);
 }

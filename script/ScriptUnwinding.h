@@ -1,13 +1,18 @@
 #pragma once
 
-struct lua_State;
+#include <lua.h>
 
 // What os.exit leaves behind: no script code and no native function runs
 // in the state again, whichever thread ended the game and however deep in
 // protected calls, coroutines and natives that call back it did. Hooks
 // every thread of the state so that whatever it would run next unwinds
-// instead, then unwinds the calling thread; never returns.
-void UnwindEveryScript(lua_State* state);
+// instead, takes every finalizer but the io library's file closer away, so
+// that files a script left open are still closed, then unwinds the calling
+// thread; never returns.
+void UnwindEveryScript(lua_State* state, lua_CFunction fileCloser);
+// The io library's finalizer of its files, read before a script can put
+// anything in its place.
+lua_CFunction FileCloserOf(lua_State* state);
 
 // Whether the game has ended and the thread unwinds: a native that catches
 // errors for a script raises the end again in place of answering.

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -413,6 +415,61 @@ INSTANTIATE_TEST_SUITE_P(
                              "end, 'l')",
                              24}),
     [](const testing::TestParamInfo<ExitCase>& info) { return info.param.name; });
+
+class FinalizersOnceTheGameEnds : public ScriptHostOnData, public testing::WithParamInterface<ExitCase> {};
+
+// The collector calls a finalizer with hooks off, at a collection after the
+// end or when the state closes; none runs once the game has ended.
+TEST_P(FinalizersOnceTheGameEnds, RunNoScriptAndNoNative)
+{
+    Write("main.lua", GetParam().script);
+    {
+        ScriptHost ending(log);
+        ending.Start();
+        EXPECT_TRUE(ending.IsEndingGame());
+        EXPECT_EQ(ending.GetExitCode(), GetParam().exitCode);
+    }
+    EXPECT_EQ(ReadLog(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FinalizersOnceTheGameEnds,
+    testing::Values(ExitCase{"OfAScript", "local proxy = newproxy(true)\n"
+                                          "getmetatable(proxy).__gc = function() print('finalized') end\n"
+                                          "os.exit(1)",
+                             1},
+                    ExitCase{"OfAGarbageProxy", "local proxy = newproxy(true)\n"
+                                                "getmetatable(proxy).__gc = function() print('finalized') end\n"
+                                                "proxy = nil\n"
+                                                "os.exit(2)",
+                             2},
+                    ExitCase{"ThatIsANative", "getmetatable(newproxy(true)).__gc = print\nos.exit(3)", 3},
+                    ExitCase{"PutInPlaceOfTheFileCloser",
+                             "getmetatable(io.stdout).__gc = function() print('file finalized') end\nos.exit(4)", 4},
+                    // The first finalizer ends the game in a collection; the
+                    // second waits for its turn.
+                    ExitCase{"WaitingForItsTurnInACollection",
+                             "local function finalize() if ended then print('after') end ended = true os.exit(5) end\n"
+                             "getmetatable(newproxy(true)).__gc = finalize\n"
+                             "getmetatable(newproxy(true)).__gc = finalize\n"
+                             "pcall(collectgarbage)",
+                             5}),
+    [](const testing::TestParamInfo<ExitCase>& info) { return info.param.name; });
+
+// The io library's own finalizer is no script and no game native: a file a
+// script left open is still closed, its writing flushed.
+TEST_F(ScriptHostOnData, AFileAScriptLeftOpenIsClosedOnceTheGameEnds)
+{
+    Write("open.txt", "");
+    Write("main.lua", "local file = io.open('Data\\\\Scripts\\\\open.txt', 'w')\nfile:write('kept')\nos.exit(6)");
+    {
+        ScriptHost ending(log);
+        ending.Start();
+        EXPECT_EQ(ending.GetExitCode(), 6);
+    }
+    std::ifstream file("Data\\Scripts\\open.txt", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()), "kept");
+}
 
 // While the game goes on, xpcall is Lua's own: the handler gets the error,
 // and its results or the function's are answered.
