@@ -554,6 +554,12 @@ TEST_F(ScriptHostOnData, CatchingFunctionsAnswerAsLuasOwnWhileTheGameGoesOn)
         "end)\n"
         "return all(coroutine.resume(outer))",
         "return all(pcall(coroutine.resume)), all(pcall(coroutine.resume, 1)), all(pcall(coroutine.resume, {}))",
+        // Coroutines resumed one inside another count toward Lua's limit of
+        // nested native calls.
+        "local depth = 0\n"
+        "local function nest() depth = depth + 1 return coroutine.resume(coroutine.create(nest)) end\n"
+        "local results = {nest()}\n"
+        "return depth, results[#results]",
         "return all(coroutine.resume(coroutine.create(function(...) return select('#', ...), levels() end), nil, nil))",
         "local wrapped = coroutine.wrap(function(a) local b = coroutine.yield(a * 2, levels()) return b, levels() end)\n"
         "return all(wrapped(21)), all(wrapped('b')), all(pcall(wrapped))",
