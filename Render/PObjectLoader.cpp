@@ -20,6 +20,7 @@
 #include "Render/PRenderObject.h"
 #include "Render/PSprite.h"
 #include "Render/RenderLog.h"
+#include "Render/TextureAsker.h"
 
 #include <d3dx9.h>
 
@@ -347,6 +348,7 @@ RefPtr<CPGameObject> CPObjectLoader::LoadDescribedObject(const std::string& name
     description.Parse(file.GetData(), file.GetDataSize());
     if (!description.shadowTextures.empty()) SwitchShadowTexturesOn(name, description.shadowTextures);
     m_loading.push_back(name);
+    const TextureAsker asker(LoadingPath());
     RefPtr<CPGameObject> object;
     try {
         object = BuildObject(name, description, typeOffset);
