@@ -284,13 +284,14 @@ RefPtr<CPGameObject> CPObjectLoader::LoadObject(const std::string& name, int typ
 }
 
 // A long run of damaged loads keeps only its latest faults. Each also goes
-// to the renderer's log, which reaches the game log, where a modder looks.
+// to the renderer's log, which reaches the game log, where a modder looks:
+// once, since a level loads a description at every record that places it.
 void CPObjectLoader::RecordError(const std::string& error)
 {
     const size_t kErrorsKept = 100;
     m_errors.push_back(error);
     if (m_errors.size() > kErrorsKept) m_errors.erase(m_errors.begin());
-    GetRenderLog().Report("%s", error.c_str());
+    if (m_toldErrors.insert(error).second) GetRenderLog().Report("%s", error.c_str());
 }
 
 CPGameObject* CPObjectLoader::MakeGameObject(const std::string& name)

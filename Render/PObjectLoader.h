@@ -7,6 +7,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class CPDataFile;
@@ -72,7 +73,8 @@ public:
                             int typeOffset, const std::string& animationName);
 
     // The last 100 faults of the loads so far, one line each, naming file
-    // and field, the latest last; each is reported to the renderer's log too.
+    // and field, the latest last; each is reported to the renderer's log
+    // too, the first time it is met.
     const std::vector<std::string>& GetErrors() const { return m_errors; }
 
     const std::string& GetCurrentMeshName() const { return m_currentMeshName; }
@@ -143,6 +145,7 @@ private:
     // that names one of them would load without end.
     std::vector<std::string> m_loading;
     std::vector<std::string> m_errors;
+    std::unordered_set<std::string> m_toldErrors;
     // Nesting of LoadObject: levels of detail and the fallback load inside
     // the outermost one, which alone hands its tree over.
     int m_loadDepth;

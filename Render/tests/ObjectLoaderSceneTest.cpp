@@ -811,6 +811,22 @@ TEST_F(ObjectLoaderTest, MissingDescriptionOrMeshFileGivesTheFallbackOrNone)
     }
 }
 
+// A level places a description at each of its records: each load finds
+// the fault again, and keeps it in the list, but the log tells it once.
+TEST_F(ObjectLoaderTest, AFaultIsToldOnceHoweverOftenItsDescriptionIsLoaded)
+{
+    WriteFallback();
+    WriteDescription("hollow.rdf", DescriptionWriter("gone.msh"));
+    GetRenderLog().Clear();
+    for (int load = 0; load < 2; ++load) {
+        for (const char* name : {"nothing.rdf", "hollow.rdf"}) EXPECT_TRUE(loader.LoadObject(name, 0)) << name;
+    }
+    EXPECT_EQ(GetRenderLog().GetLines(),
+              (std::vector<std::string>{"Data\\Meshes\\nothing.rdf: the description does not open",
+                                        "Data\\Meshes\\hollow.rdf: the mesh file \"gone.msh\" does not open"}));
+    EXPECT_EQ(loader.GetErrors().size(), 4u);
+}
+
 TEST_F(ObjectLoaderTest, NameFieldsHoldAtMost259BytesBeforeTheirZero)
 {
     const std::string longest(259, 'n');
