@@ -34,6 +34,7 @@
 #include <vector>
 
 CPObjectLoader* g_pObjectLoader = nullptr;
+const char* const CPObjectLoader::kFallbackDescription = "wrong.rdf";
 
 namespace {
 
@@ -107,7 +108,6 @@ namespace {
 const char kMeshFolder[] = "Data\\Meshes\\";
 const char kTextureFolder[] = "Data\\Textures\\";
 const char kEffectFolder[] = "Data\\Effects\\";
-const char kFallbackDescription[] = "wrong.rdf";
 const char kEmptyMesh[] = "empty";
 const char kAnimationList[] = "anim";
 const char kNullLevel[] = "null";

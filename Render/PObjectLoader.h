@@ -23,6 +23,10 @@ typedef std::unordered_map<std::string, RefPtr<CPPartAnimation>> PartAnimationMa
 // host creates the one loader and publishes it in g_pObjectLoader.
 class CPObjectLoader {
 public:
+    // Built in place of a description that does not load; the game's data
+    // ships it so that a player sees at once that something stands in.
+    static const char* const kFallbackDescription;
+
     CPObjectLoader();
 
     // Written into the diffuse colour of every vertex the loader reads,

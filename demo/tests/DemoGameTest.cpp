@@ -9,7 +9,12 @@
 
 #include "DynamicSky/PDynamicSky.h"
 #include "Render/PDeviceListener.h"
+#include "Render/PMaterial.h"
+#include "Render/PObjectLoader.h"
 #include "Render/PRender.h"
+#include "Render/PRenderObject.h"
+#include "Render/PTexture.h"
+#include "Render/RenderLog.h"
 #include "core/FrameClock.h"
 #include "core/PDataFile.h"
 #include "core/PackArchiveFile.h"
@@ -134,6 +139,130 @@ TEST(DemoGame, EndsTheOpeningSceneLeavingNoListenerAndTheDeviceUnheld)
     EXPECT_EQ(host.GetFinalDeviceReferences(), 0u);
     FrameNumber = 0;
     FullTime = 0.0;
+}
+
+// The texel at x, y of a 32-bit texture's top level, as 0xAARRGGBB.
+uint32_t Texel(IDirect3DTexture9* texture, int x, int y)
+{
+    D3DLOCKED_RECT locked;
+    if (FAILED(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY))) return 0;
+    const char* row = static_cast<const char*>(locked.pBits) + y * locked.Pitch;
+    const uint32_t texel = reinterpret_cast<const uint32_t*>(row)[x];
+    texture->UnlockRect(0);
+    return texel;
+}
+
+// "error.tga" and "wrong.rdf" load as the game loads them: a checker of
+// 8-texel cells, magenta in the top left corner, and a box of half size 1
+// drawn with it. They stand in for a texture and a description that are not
+// there, each told in one line, and loading them tells nothing more.
+TEST(DemoGame, ShipsTheTextureAndTheObjectThatStandInForWhatDoesNotLoad)
+{
+    const char* const kFolder = "stand-ins";
+    const uint32_t kMagenta = 0xFFFF00FF, kBlack = 0xFF000000;
+    RemoveFolderTree(kFolder);
+    CreateDirectoryA(kFolder, nullptr);
+    ASSERT_TRUE(SetCurrentDirectoryA(kFolder));
+    std::string error;
+    EXPECT_TRUE(WriteDemoData(error)) << error;
+    EngineHost host{HostOptions()};
+    ASSERT_TRUE(host.Start(GetModuleHandleA(nullptr), error)) << error;
+    GetRenderLog().Clear();
+    {
+        RefPtr<CPTexture> texture;
+        g_pTextureCache->GetTexture(texture, "levl1.tga");
+        EXPECT_EQ(texture->GetName(), CPTextureCache::kErrorTexture);
+        IDirect3DTexture9* checker = texture->GetTexture2D();
+        ASSERT_NE(checker, nullptr);
+        D3DSURFACE_DESC level;
+        ASSERT_EQ(checker->GetLevelDesc(0, &level), D3D_OK);
+        ASSERT_EQ(level.Format, D3DFMT_A8R8G8B8);
+        EXPECT_EQ(level.Width, 64u);
+        EXPECT_EQ(level.Height, 64u);
+        const struct {
+            int x, y;
+            uint32_t colour;
+        } texels[] = {{0, 0, kMagenta}, {7, 7, kMagenta}, {8, 0, kBlack},   {0, 8, kBlack},
+                      {8, 8, kMagenta}, {15, 0, kBlack}, {63, 0, kBlack}, {63, 63, kMagenta}};
+        for (const auto& texel : texels) {
+            EXPECT_EQ(Texel(checker, texel.x, texel.y), texel.colour) << texel.x << ", " << texel.y;
+        }
+
+        RefPtr<CPGameObject> marker = g_pObjectLoader->LoadObject("levl1.rdf", 0);
+        ASSERT_TRUE(marker);
+        EXPECT_EQ(marker->GetName(), "wrong");
+        ASSERT_EQ(marker->GetParts().size(), 1u);
+        EXPECT_EQ(marker->GetParts()[0].GetHalfExtents(), D3DXVECTOR3(1.0f, 1.0f, 1.0f));
+        ASSERT_NE(marker->GetRenderObject(), nullptr);
+        RefPtr<CPMaterial> material;
+        marker->GetRenderObject()->GetMaterial(material);
+        ASSERT_TRUE(material);
+        const CPTexture* drawn = material->GetTextureBlock()->GetTexture(0);
+        EXPECT_EQ(drawn->GetName(), "error.tga");
+        EXPECT_EQ(drawn->GetWidth(), 64);
+        IPObject* component = marker->GetComponent();
+        CPGameObject* object = marker.Get();
+        marker = nullptr;
+        delete object;
+        delete component;
+    }
+    EXPECT_EQ(GetRenderLog().GetLines(),
+              (std::vector<std::string>{"texture \"levl1.tga\" does not open; error.tga is drawn in its place",
+                                        "Data\\Meshes\\levl1.rdf: the description does not open"}));
+    host.Shutdown();
+    SetCurrentDirectoryA("..");
+    FrameNumber = 0;
+    FullTime = 0.0;
+}
+
+// A slip in the opening box's description, as a modder might make it: the
+// box is drawn in the checker, or the small checkered box stands in for it,
+// and "game.log" tells the slip in one line.
+TEST(DemoGame, DrawsTheStandInsForAMisspeltTextureOrMeshAndTellsTheSlip)
+{
+    const struct {
+        const char* folder;
+        const char* written;
+        const char* misspelt;
+        const char* told;
+    } slips[] = {
+        {"misspelt-texture", "box.tga", "bx.tga",
+         "render: Data\\Meshes\\box.rdf: texture \"bx.tga\" does not open; error.tga is drawn in its place\n"},
+        {"misspelt-mesh", "box.msh", "bx.msh", "render: Data\\Meshes\\box.rdf: the mesh file \"bx.msh\" does not open\n"},
+    };
+    for (const auto& slip : slips) {
+        SCOPED_TRACE(slip.folder);
+        RemoveFolderTree(slip.folder);
+        WriteDemoDataInto(slip.folder);
+        DropScripts(slip.folder);
+        const std::string description = std::string(slip.folder) + "\\Data\\Meshes\\box.rdf";
+        std::string text = ReadText(description);
+        const size_t at = text.find(slip.written);
+        ASSERT_NE(at, std::string::npos) << text;
+        std::ofstream(description, std::ios::binary) << text.replace(at, std::strlen(slip.written), slip.misspelt);
+        const std::string shot = std::string(slip.folder) + "\\" + kShot;
+        DeleteFileA(shot.c_str());
+
+        GameProgram game(std::string("--frames 30 --fixed-dt 0.02 --screenshot ") + kShot, slip.folder);
+        ASSERT_TRUE(game.Started());
+        EXPECT_EQ(game.ExitCode(), 0u);
+        EXPECT_EQ(ReadText(std::string(slip.folder) + "\\game.log"), slip.told);
+        const std::vector<char> bytes = ReadWholeFile(shot);
+        ASSERT_GT(bytes.size(), 54u);
+        // Cells of the checker lie a few pixels apart around the centre.
+        int magenta = 0, black = 0, box = 0;
+        for (int y = 225; y <= 255; y += 3) {
+            for (int x = 305; x <= 335; x += 3) {
+                const uint32_t pixel = BmpPixel(bytes, x, y);
+                magenta += IsColourNear(pixel, 0xFF00FF);
+                black += IsColourNear(pixel, 0x000000);
+                box += IsColourNear(pixel, kDemoBoxColour);
+            }
+        }
+        EXPECT_GT(magenta, 0);
+        EXPECT_GT(black, 0);
+        EXPECT_EQ(box, 0);
+    }
 }
 
 // The demo data brings a main script: its scene stays until a level exists.
