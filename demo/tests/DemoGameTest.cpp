@@ -16,6 +16,7 @@
 #include "Render/PTexture.h"
 #include "Render/RenderLog.h"
 #include "core/FrameClock.h"
+#include "core/OwnedObjects.h"
 #include "core/PDataFile.h"
 #include "core/PackArchiveFile.h"
 #include "core/bench/ScratchFolder.h"
@@ -188,7 +189,9 @@ TEST(DemoGame, ShipsTheTextureAndTheObjectThatStandInForWhatDoesNotLoad)
             EXPECT_EQ(Texel(checker, texel.x, texel.y), texel.colour) << texel.x << ", " << texel.y;
         }
 
+        OwnedObjects loaded;
         RefPtr<CPGameObject> marker = g_pObjectLoader->LoadObject("levl1.rdf", 0);
+        loaded.Add(marker.Get());
         ASSERT_TRUE(marker);
         EXPECT_EQ(marker->GetName(), "wrong");
         ASSERT_EQ(marker->GetParts().size(), 1u);
@@ -200,15 +203,58 @@ TEST(DemoGame, ShipsTheTextureAndTheObjectThatStandInForWhatDoesNotLoad)
         const CPTexture* drawn = material->GetTextureBlock()->GetTexture(0);
         EXPECT_EQ(drawn->GetName(), "error.tga");
         EXPECT_EQ(drawn->GetWidth(), 64);
-        IPObject* component = marker->GetComponent();
-        CPGameObject* object = marker.Get();
-        marker = nullptr;
-        delete object;
-        delete component;
     }
     EXPECT_EQ(GetRenderLog().GetLines(),
               (std::vector<std::string>{"texture \"levl1.tga\" does not open; error.tga is drawn in its place",
                                         "Data\\Meshes\\levl1.rdf: the description does not open"}));
+    host.Shutdown();
+    SetCurrentDirectoryA("..");
+    FrameNumber = 0;
+    FullTime = 0.0;
+}
+
+// With the stand-ins shipped, a part that names no texture shows the
+// checker: every part the demo's descriptions draw names one that loads,
+// and loading them all tells nothing.
+TEST(DemoGame, EveryPartItsDescriptionsDrawNamesATextureThatLoads)
+{
+    const char* const kFolder = "described";
+    RemoveFolderTree(kFolder);
+    CreateDirectoryA(kFolder, nullptr);
+    ASSERT_TRUE(SetCurrentDirectoryA(kFolder));
+    std::string error;
+    EXPECT_TRUE(WriteDemoData(error)) << error;
+    std::vector<std::string> descriptions;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA("Data\\Meshes\\*.rdf", &found);
+    for (BOOL more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileA(search, &found)) {
+        if (found.cFileName != std::string(CPObjectLoader::kFallbackDescription)) descriptions.push_back(found.cFileName);
+    }
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+    EngineHost host{HostOptions()};
+    ASSERT_TRUE(host.Start(GetModuleHandleA(nullptr), error)) << error;
+    GetRenderLog().Clear();
+    {
+        OwnedObjects loaded;
+        for (const std::string& description : descriptions) {
+            RefPtr<CPGameObject> object = g_pObjectLoader->LoadObject(description, 0);
+            ASSERT_TRUE(object) << description;
+            loaded.Add(object.Get());
+            CPGameObject::ObjectList parts;
+            object->CollectTree(parts);
+            for (const RefPtr<CPGameObject>& part : parts) {
+                RefPtr<CPMaterial> material;
+                if (part->GetRenderObject()) part->GetRenderObject()->GetMaterial(material);
+                CPTextureBlock* textures = material ? material->GetTextureBlock() : nullptr;
+                for (int i = 0; textures && i < textures->GetTextureCount(); ++i) {
+                    EXPECT_NE(textures->GetTexture(i)->GetName(), CPTextureCache::kErrorTexture)
+                        << description << ", part " << part->GetName();
+                }
+            }
+        }
+    }
+    EXPECT_GT(descriptions.size(), 10u);
+    EXPECT_EQ(GetRenderLog().GetLines(), std::vector<std::string>());
     host.Shutdown();
     SetCurrentDirectoryA("..");
     FrameNumber = 0;
