@@ -142,6 +142,30 @@ TEST(DemoGame, EndsTheOpeningSceneLeavingNoListenerAndTheDeviceUnheld)
     FullTime = 0.0;
 }
 
+// The demo data written into a fresh folder, the working folder moved into
+// it and the engine started there.
+testing::AssertionResult StartEngineOnDemoData(const char* folder, EngineHost& host)
+{
+    RemoveFolderTree(folder);
+    CreateDirectoryA(folder, nullptr);
+    if (!SetCurrentDirectoryA(folder)) return testing::AssertionFailure() << "no folder " << folder;
+    std::string error;
+    if (!WriteDemoData(error) || !host.Start(GetModuleHandleA(nullptr), error)) {
+        return testing::AssertionFailure() << error;
+    }
+    return testing::AssertionSuccess();
+}
+
+// The engine ended, the working folder the test's own again and the clocks
+// the run moved back at their start.
+void EndEngineOnDemoData(EngineHost& host)
+{
+    host.Shutdown();
+    SetCurrentDirectoryA("..");
+    FrameNumber = 0;
+    FullTime = 0.0;
+}
+
 // The texel at x, y of a 32-bit texture's top level, as 0xAARRGGBB.
 uint32_t Texel(IDirect3DTexture9* texture, int x, int y)
 {
@@ -159,15 +183,9 @@ uint32_t Texel(IDirect3DTexture9* texture, int x, int y)
 // there, each told in one line, and loading them tells nothing more.
 TEST(DemoGame, ShipsTheTextureAndTheObjectThatStandInForWhatDoesNotLoad)
 {
-    const char* const kFolder = "stand-ins";
     const uint32_t kMagenta = 0xFFFF00FF, kBlack = 0xFF000000;
-    RemoveFolderTree(kFolder);
-    CreateDirectoryA(kFolder, nullptr);
-    ASSERT_TRUE(SetCurrentDirectoryA(kFolder));
-    std::string error;
-    EXPECT_TRUE(WriteDemoData(error)) << error;
     EngineHost host{HostOptions()};
-    ASSERT_TRUE(host.Start(GetModuleHandleA(nullptr), error)) << error;
+    ASSERT_TRUE(StartEngineOnDemoData("stand-ins", host));
     GetRenderLog().Clear();
     {
         RefPtr<CPTexture> texture;
@@ -207,10 +225,7 @@ TEST(DemoGame, ShipsTheTextureAndTheObjectThatStandInForWhatDoesNotLoad)
     EXPECT_EQ(GetRenderLog().GetLines(),
               (std::vector<std::string>{"texture \"levl1.tga\" does not open; error.tga is drawn in its place",
                                         "Data\\Meshes\\levl1.rdf: the description does not open"}));
-    host.Shutdown();
-    SetCurrentDirectoryA("..");
-    FrameNumber = 0;
-    FullTime = 0.0;
+    EndEngineOnDemoData(host);
 }
 
 // With the stand-ins shipped, a part that names no texture shows the
@@ -218,12 +233,9 @@ TEST(DemoGame, ShipsTheTextureAndTheObjectThatStandInForWhatDoesNotLoad)
 // and loading them all tells nothing.
 TEST(DemoGame, EveryPartItsDescriptionsDrawNamesATextureThatLoads)
 {
-    const char* const kFolder = "described";
-    RemoveFolderTree(kFolder);
-    CreateDirectoryA(kFolder, nullptr);
-    ASSERT_TRUE(SetCurrentDirectoryA(kFolder));
-    std::string error;
-    EXPECT_TRUE(WriteDemoData(error)) << error;
+    EngineHost host{HostOptions()};
+    ASSERT_TRUE(StartEngineOnDemoData("described", host));
+    GetRenderLog().Clear();
     std::vector<std::string> descriptions;
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA("Data\\Meshes\\*.rdf", &found);
@@ -231,9 +243,6 @@ TEST(DemoGame, EveryPartItsDescriptionsDrawNamesATextureThatLoads)
         if (found.cFileName != std::string(CPObjectLoader::kFallbackDescription)) descriptions.push_back(found.cFileName);
     }
     if (search != INVALID_HANDLE_VALUE) FindClose(search);
-    EngineHost host{HostOptions()};
-    ASSERT_TRUE(host.Start(GetModuleHandleA(nullptr), error)) << error;
-    GetRenderLog().Clear();
     {
         OwnedObjects loaded;
         for (const std::string& description : descriptions) {
@@ -255,10 +264,7 @@ TEST(DemoGame, EveryPartItsDescriptionsDrawNamesATextureThatLoads)
     }
     EXPECT_GT(descriptions.size(), 10u);
     EXPECT_EQ(GetRenderLog().GetLines(), std::vector<std::string>());
-    host.Shutdown();
-    SetCurrentDirectoryA("..");
-    FrameNumber = 0;
-    FullTime = 0.0;
+    EndEngineOnDemoData(host);
 }
 
 // A slip in the opening box's description, as a modder might make it: the
