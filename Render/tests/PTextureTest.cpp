@@ -104,8 +104,8 @@ TEST_F(TextureCache, WithoutAnErrorTextureTheReplacementIsEmptyButHandedOut)
     EXPECT_EQ(texture->GetBaseTexture(), nullptr);
     EXPECT_EQ(Get("missing.tga").Get(), texture.Get());
     EXPECT_EQ(GetRenderLog().GetLines(),
-              std::vector<std::string>{
-                  "texture \"missing.tga\" does not open; error.tga does not load either, so it is drawn without a texture"});
+              std::vector<std::string>{"texture \"missing.tga\" does not open; "
+                                       "error.tga does not load either, so it is drawn without a texture"});
 }
 
 // Each name once, with the file that first asked for it, why it did not

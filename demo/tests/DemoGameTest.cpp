@@ -15,6 +15,7 @@
 #include "Render/PRenderObject.h"
 #include "Render/PTexture.h"
 #include "Render/RenderLog.h"
+#include "core/CommandReceiver.h"
 #include "core/FrameClock.h"
 #include "core/OwnedObjects.h"
 #include "core/PDataFile.h"
@@ -230,7 +231,8 @@ TEST(DemoGame, ShipsTheTextureAndTheObjectThatStandInForWhatDoesNotLoad)
 
 // With the stand-ins shipped, a part that names no texture shows the
 // checker: every part the demo's descriptions draw names one that loads,
-// and loading them all tells nothing.
+// and loading them all tells nothing. A script stays on the root alone (the
+// player car's "jeep" on its body), though every part has a section.
 TEST(DemoGame, EveryPartItsDescriptionsDrawNamesATextureThatLoads)
 {
     EngineHost host{HostOptions()};
@@ -240,7 +242,8 @@ TEST(DemoGame, EveryPartItsDescriptionsDrawNamesATextureThatLoads)
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA("Data\\Meshes\\*.rdf", &found);
     for (BOOL more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileA(search, &found)) {
-        if (found.cFileName != std::string(CPObjectLoader::kFallbackDescription)) descriptions.push_back(found.cFileName);
+        const std::string name = found.cFileName;
+        if (name != CPObjectLoader::kFallbackDescription) descriptions.push_back(name);
     }
     if (search != INVALID_HANDLE_VALUE) FindClose(search);
     {
@@ -251,13 +254,19 @@ TEST(DemoGame, EveryPartItsDescriptionsDrawNamesATextureThatLoads)
             loaded.Add(object.Get());
             CPGameObject::ObjectList parts;
             object->CollectTree(parts);
+            if (description == "zil_130_.rdf") {
+                EXPECT_TRUE(object->GetScriptHandler());
+            }
             for (const RefPtr<CPGameObject>& part : parts) {
+                const std::string where = description + ", part " + part->GetName();
+                if (part.Get() != object.Get()) {
+                    EXPECT_FALSE(part->GetScriptHandler()) << where;
+                }
                 RefPtr<CPMaterial> material;
                 if (part->GetRenderObject()) part->GetRenderObject()->GetMaterial(material);
                 CPTextureBlock* textures = material ? material->GetTextureBlock() : nullptr;
                 for (int i = 0; textures && i < textures->GetTextureCount(); ++i) {
-                    EXPECT_NE(textures->GetTexture(i)->GetName(), CPTextureCache::kErrorTexture)
-                        << description << ", part " << part->GetName();
+                    EXPECT_NE(textures->GetTexture(i)->GetName(), CPTextureCache::kErrorTexture) << where;
                 }
             }
         }
@@ -280,7 +289,8 @@ TEST(DemoGame, DrawsTheStandInsForAMisspeltTextureOrMeshAndTellsTheSlip)
     } slips[] = {
         {"misspelt-texture", "box.tga", "bx.tga",
          "render: Data\\Meshes\\box.rdf: texture \"bx.tga\" does not open; error.tga is drawn in its place\n"},
-        {"misspelt-mesh", "box.msh", "bx.msh", "render: Data\\Meshes\\box.rdf: the mesh file \"bx.msh\" does not open\n"},
+        {"misspelt-mesh", "box.msh", "bx.msh",
+         "render: Data\\Meshes\\box.rdf: the mesh file \"bx.msh\" does not open\n"},
     };
     for (const auto& slip : slips) {
         SCOPED_TRACE(slip.folder);
