@@ -151,9 +151,11 @@ CPEffectCache::~CPEffectCache()
     if (m_pool) m_pool->Release();
 }
 
+// A replaced effect is not told: under Wine no effect compiles, and every
+// material would say so.
 void CPEffectCache::GetEffect(RefPtr<CPEffect>& effect, const std::string& request)
 {
-    effect = FindOrLoad(m_effects, request, kErrorEffect);
+    effect = FindOrLoad(m_effects, request, kErrorEffect, [](const CPEffect&, bool) {});
 }
 
 void CPEffectCache::RemoveEffect(CPEffect* effect)

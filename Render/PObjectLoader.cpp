@@ -20,6 +20,7 @@
 #include "Render/PRenderObject.h"
 #include "Render/PSprite.h"
 #include "Render/RenderLog.h"
+#include "Render/TextureAsker.h"
 
 #include <d3dx9.h>
 
@@ -33,6 +34,7 @@
 #include <vector>
 
 CPObjectLoader* g_pObjectLoader = nullptr;
+const char* const CPObjectLoader::kFallbackDescription = "wrong.rdf";
 
 namespace {
 
@@ -106,7 +108,6 @@ namespace {
 const char kMeshFolder[] = "Data\\Meshes\\";
 const char kTextureFolder[] = "Data\\Textures\\";
 const char kEffectFolder[] = "Data\\Effects\\";
-const char kFallbackDescription[] = "wrong.rdf";
 const char kEmptyMesh[] = "empty";
 const char kAnimationList[] = "anim";
 const char kNullLevel[] = "null";
@@ -283,13 +284,14 @@ RefPtr<CPGameObject> CPObjectLoader::LoadObject(const std::string& name, int typ
 }
 
 // A long run of damaged loads keeps only its latest faults. Each also goes
-// to the renderer's log, which reaches the game log, where a modder looks.
+// to the renderer's log, which reaches the game log, where a modder looks:
+// once, since a level loads a description at every record that places it.
 void CPObjectLoader::RecordError(const std::string& error)
 {
     const size_t kErrorsKept = 100;
     m_errors.push_back(error);
     if (m_errors.size() > kErrorsKept) m_errors.erase(m_errors.begin());
-    GetRenderLog().Report("%s", error.c_str());
+    if (m_toldErrors.insert(error).second) GetRenderLog().Report("%s", error.c_str());
 }
 
 CPGameObject* CPObjectLoader::MakeGameObject(const std::string& name)
@@ -347,6 +349,7 @@ RefPtr<CPGameObject> CPObjectLoader::LoadDescribedObject(const std::string& name
     description.Parse(file.GetData(), file.GetDataSize());
     if (!description.shadowTextures.empty()) SwitchShadowTexturesOn(name, description.shadowTextures);
     m_loading.push_back(name);
+    const TextureAsker asker(LoadingPath());
     RefPtr<CPGameObject> object;
     try {
         object = BuildObject(name, description, typeOffset);

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class CPDataFile;
@@ -22,6 +23,10 @@ typedef std::unordered_map<std::string, RefPtr<CPPartAnimation>> PartAnimationMa
 // host creates the one loader and publishes it in g_pObjectLoader.
 class CPObjectLoader {
 public:
+    // Built in place of a description that does not load; the game's data
+    // ships it so that a player sees at once that something stands in.
+    static const char* const kFallbackDescription;
+
     CPObjectLoader();
 
     // Written into the diffuse colour of every vertex the loader reads,
@@ -72,7 +77,8 @@ public:
                             int typeOffset, const std::string& animationName);
 
     // The last 100 faults of the loads so far, one line each, naming file
-    // and field, the latest last; each is reported to the renderer's log too.
+    // and field, the latest last; each is reported to the renderer's log
+    // too, the first time it is met.
     const std::vector<std::string>& GetErrors() const { return m_errors; }
 
     const std::string& GetCurrentMeshName() const { return m_currentMeshName; }
@@ -143,6 +149,7 @@ private:
     // that names one of them would load without end.
     std::vector<std::string> m_loading;
     std::vector<std::string> m_errors;
+    std::unordered_set<std::string> m_toldErrors;
     // Nesting of LoadObject: levels of detail and the fallback load inside
     // the outermost one, which alone hands its tree over.
     int m_loadDepth;

@@ -3,13 +3,16 @@
 #include "Render/PRender.h"
 #include "Render/RenderLog.h"
 #include "Render/ResourceRequest.h"
+#include "Render/TextureAsker.h"
 #include "core/PDataFile.h"
 #include "core/PDXErrorLog.h"
 #include "core/Settings.h"
+#include "core/StringUtils.h"
 
 #include <d3dx9tex.h>
 
 CPTextureCache* g_pTextureCache = nullptr;
+const char* const CPTextureCache::kErrorTexture = "error.tga";
 
 CPTextureCache* GetTextureCache()
 {
@@ -20,7 +23,6 @@ namespace {
 
 const char* const kSourceFile = "Render/PTexture";
 const char* const kTextureFolder = "Data\\Textures\\";
-const char* const kErrorTexture = "error.tga";
 const char* const kTypeNamePrefix = "CPTexture - ";
 const char* const kNoMipOption = "nomip";
 const char* const kCubeOption = "cube";
@@ -32,6 +34,14 @@ const UINT kFullMipChain = D3DX_DEFAULT;
 const UINT kSingleMipLevel = 1;
 const DWORD kMipFilter = D3DX_FILTER_TRIANGLE | D3DX_FILTER_DITHER;
 const int kTexLodUnset = -1;
+
+// Why a load failed, and what stands in, as the game log tells them.
+const char* const kNoFailure = "";
+const char* const kOutsideFolders = "names a file outside the game's folders";
+const char* const kDoesNotOpen = "does not open";
+const char* const kNoImage = "is no image the game can read";
+const char* const kErrorTextureDrawn = "error.tga is drawn in its place";
+const char* const kNothingDrawn = "error.tga does not load either, so it is drawn without a texture";
 
 // The name with "jpg" in place of its last three characters, so that a
 // ".tga" that is nowhere, on disk or in a pack archive, is looked for as
@@ -75,7 +85,8 @@ CPTexture::CPTexture()
       m_width(0),
       m_height(0),
       m_videoTexture(false),
-      m_typeName(kTypeNamePrefix)
+      m_typeName(kTypeNamePrefix),
+      m_loadFailure(kNoFailure)
 {
 }
 
@@ -102,20 +113,28 @@ bool CPTexture::Load(const std::string& request)
     const ResourceRequest parsed = ParseResourceRequest(request);
     m_name = request;
     m_typeName = kTypeNamePrefix + request;
-    if (!CheckNameInsideFolder("texture", parsed.fileName)) return false;
+    m_loadFailure = kNoFailure;
+    if (!IsNameInsideFolder(parsed.fileName)) return Fail(kOutsideFolders);
     const std::string path = TexturePath(parsed.fileName);
 
     const bool noMip = parsed.HasOption(kNoMipOption);
     const UINT mipLevels = noMip ? kSingleMipLevel : kFullMipChain;
     CPDataFile file(path, false);
-    if (FAILED(file.Load())) return false;
+    if (FAILED(file.Load())) return Fail(kDoesNotOpen);
 
     const UINT size = static_cast<UINT>(file.GetDataSize());
-    if (parsed.HasOption(kCubeOption)) {
-        m_cube = true;
-        return CreateCubeTexture(file.GetData(), size, mipLevels);
-    }
-    return Create2DTexture(file.GetData(), size, mipLevels, !noMip);
+    const bool cube = parsed.HasOption(kCubeOption);
+    if (cube) m_cube = true;
+    const bool created = cube ? CreateCubeTexture(file.GetData(), size, mipLevels)
+                              : Create2DTexture(file.GetData(), size, mipLevels, !noMip);
+    if (!created) return Fail(kNoImage);
+    return true;
+}
+
+bool CPTexture::Fail(const char* why)
+{
+    m_loadFailure = why;
+    return false;
 }
 
 bool CPTexture::Create2DTexture(const void* data, UINT size, UINT mipLevels, bool applyTexLod)
@@ -211,7 +230,22 @@ CPTextureCache::~CPTextureCache()
 
 void CPTextureCache::GetTexture(RefPtr<CPTexture>& texture, const std::string& request)
 {
-    texture = FindOrLoad(m_textures, request, kErrorTexture);
+    texture = FindOrLoad(m_textures, request, kErrorTexture, [&](const CPTexture& failed, bool errorTextureLoaded) {
+        TellReplaced(request, failed, errorTextureLoaded);
+    });
+}
+
+// Once per file name, whoever asks for it again: the first asker is where
+// the name is to be mended. A request that names no file is no slip of a
+// name and goes untold.
+void CPTextureCache::TellReplaced(const std::string& request, const CPTexture& failed, bool errorTextureLoaded)
+{
+    const std::string fileName = ParseResourceRequest(request).fileName;
+    if (fileName.empty() || !m_toldFileNames.insert(fileName).second) return;
+    const std::string& asker = TextureAsker::CurrentFile();
+    const std::string place = asker.empty() ? std::string() : asker + ": ";
+    GetRenderLog().Report("%stexture \"%s\" %s; %s", place.c_str(), request.c_str(), failed.GetLoadFailure(),
+                          errorTextureLoaded ? kErrorTextureDrawn : kNothingDrawn);
 }
 
 void CPTextureCache::GetTextureBlock(RefPtr<CPTextureBlock>& block, std::vector<std::string> names)

@@ -7,6 +7,7 @@
 #include <list>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // A texture the engine draws with, loaded from "Data\Textures" by a
@@ -25,8 +26,12 @@ public:
 
     // A file missing on disk is looked for with "jpg" in place of its last
     // three characters. False when the file cannot be read or decoded, and
-    // when its name lies outside "Data\Textures" (reported, not opened).
+    // when its name lies outside "Data\Textures" (not opened); the
+    // cache reports why.
     bool Load(const std::string& request);
+    // Why the last Load failed, as the game log says it after the texture's
+    // name ("does not open"); empty when it did not fail.
+    const char* GetLoadFailure() const { return m_loadFailure; }
 
     // Shows a texture that a video player owns and fills under the player's
     // name ("VIDEO"): the player keeps it, so this texture never releases
@@ -47,6 +52,7 @@ private:
     bool Create2DTexture(const void* data, UINT size, UINT mipLevels, bool applyTexLod);
     bool CreateCubeTexture(const void* data, UINT size, UINT mipLevels);
     void ReleaseTextures();
+    bool Fail(const char* why);
 
     IDirect3DTexture9* m_texture;
     IDirect3DCubeTexture9* m_cubeTexture;
@@ -56,6 +62,7 @@ private:
     int m_height;
     bool m_videoTexture;
     std::string m_typeName;
+    const char* m_loadFailure;
 };
 
 // An ordered set of textures, the texture set of a material. The cache makes
@@ -80,9 +87,15 @@ private:
 // The one texture cache: one texture per request string (exact,
 // case-sensitive) and one block per sequence of textures. A texture that
 // does not load is replaced by one loaded from "error.tga", a copy per
-// failed request. The cache never destroys textures or blocks.
+// failed request, and reported in the renderer's log once per file name,
+// with the file that asks for it (TextureAsker) and what is drawn instead.
+// The cache never destroys textures or blocks.
 class CPTextureCache {
 public:
+    // Drawn in place of a texture that does not load; the game's data ships
+    // it so that a player sees at once that something stands in.
+    static const char* const kErrorTexture;
+
     CPTextureCache();
     ~CPTextureCache();
 
@@ -98,8 +111,12 @@ public:
     void DestroyAll();
 
 private:
+    void TellReplaced(const std::string& request, const CPTexture& failed, bool errorTextureLoaded);
+
     std::list<CPTextureBlock*> m_blocks;
     std::unordered_map<std::string, CPTexture*> m_textures;
+    // The file names of the textures reported as not loading.
+    std::unordered_set<std::string> m_toldFileNames;
 };
 
 // The texture cache that the host created and published.

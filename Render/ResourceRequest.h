@@ -21,21 +21,23 @@ ResourceRequest ParseResourceRequest(const std::string& request);
 // What the texture and effect caches share: one resource per key, loaded on
 // first request; a resource that does not load is replaced by one loaded
 // from the fallback file (whatever that load answers) and stored under the
-// requested key all the same. The cache owns what it creates only until it
-// hands it out: resources are destroyed by their users and then leave the
-// cache through EraseEntriesOf.
-template <class Resource>
+// requested key all the same, and tellReplaced(failed, fallbackLoaded) is
+// called with the resource that failed, before it goes. The cache owns what
+// it creates only until it hands it out: resources are destroyed by their
+// users and then leave the cache through EraseEntriesOf.
+template <class Resource, class TellReplaced>
 Resource* FindOrLoad(std::unordered_map<std::string, Resource*>& entries, const std::string& request,
-                     const char* fallbackSpec)
+                     const char* fallbackSpec, TellReplaced tellReplaced)
 {
     auto found = entries.find(request);
     if (found != entries.end()) return found->second;
 
     Resource* resource = new Resource();
     if (!resource->Load(request)) {
+        Resource* fallback = new Resource();
+        tellReplaced(*resource, fallback->Load(fallbackSpec));
         delete resource;
-        resource = new Resource();
-        resource->Load(fallbackSpec);
+        resource = fallback;
     }
     entries[request] = resource;
     return resource;

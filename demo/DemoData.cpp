@@ -12,6 +12,8 @@
 #include "DynamicSky/SkyTextFile.h"
 #include "DynamicSky/SkyscapeFile.h"
 #include "Render/MeshFileWriter.h"
+#include "Render/PObjectLoader.h"
+#include "Render/PTexture.h"
 #include "Render/ParticleFile.h"
 #include "Render/TgaImage.h"
 #include "core/PDataFileWriter.h"
@@ -43,6 +45,15 @@ const char* const kBoxPart = "box";
 const float kBoxHalfSize = 2.0f;
 // Box materials draw with the world, below the interface's types.
 const char* const kBoxMaterialType = "20";
+// What stands in for a texture or a description that does not load: a
+// checker of magenta and black that no demo image uses, and a box in it,
+// small beside the opening box.
+const int kCheckerSize = 64;
+const int kCheckerCell = 8;
+const D3DCOLOR kCheckerColours[] = {0xFFFF00FF, 0xFF000000};
+const char* const kMarkerMesh = "wrong.msh";
+const char* const kMarkerPart = "wrong";
+const float kMarkerHalfSize = 1.0f;
 const char* const kSmokeName = "smoke";
 const D3DCOLOR kSmokeColour = 0x80A0A0A0;
 const int kImageSize = 8;
@@ -71,6 +82,11 @@ bool MakeFoldersFor(const std::string& path)
 std::string TexturePath(const std::string& name)
 {
     return "Data\\Textures\\" + name;
+}
+
+std::string MeshPath(const std::string& name)
+{
+    return "Data\\Meshes\\" + name;
 }
 
 bool WriteImage(const std::string& path, D3DCOLOR colour, std::string& error)
@@ -105,18 +121,18 @@ SkyscapeDescription DemoSky()
 
 // Four corners and two triangles for each face, wound clockwise as seen
 // from outside.
-MeshPartData BoxPart()
+MeshPartData BoxPart(const char* name, float halfSize)
 {
     MeshPartData part;
-    part.name = kBoxPart;
+    part.name = name;
     const D3DXVECTOR3 normals[] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
     for (const D3DXVECTOR3& normal : normals) {
         // Two directions across the face that, with the normal, turn left-handed.
         const D3DXVECTOR3 side = std::fabs(normal.z) > 0.0f ? D3DXVECTOR3(1, 0, 0) : D3DXVECTOR3(0, 0, 1);
         D3DXVECTOR3 across;
         D3DXVec3Cross(&across, &side, &normal);
-        const D3DXVECTOR3 centre = normal * kBoxHalfSize;
-        const D3DXVECTOR3 a = across * kBoxHalfSize, b = side * kBoxHalfSize;
+        const D3DXVECTOR3 centre = normal * halfSize;
+        const D3DXVECTOR3 a = across * halfSize, b = side * halfSize;
         const uint16_t first = static_cast<uint16_t>(part.vertices.size());
         part.vertices.push_back(WhiteVertex(centre - a + b, normal, 0.0f, 0.0f));
         part.vertices.push_back(WhiteVertex(centre + a + b, normal, 1.0f, 0.0f));
@@ -124,19 +140,52 @@ MeshPartData BoxPart()
         part.vertices.push_back(WhiteVertex(centre + a - b, normal, 1.0f, 1.0f));
         for (uint16_t corner : {0, 1, 2, 2, 1, 3}) part.indices.push_back(static_cast<uint16_t>(first + corner));
     }
-    part.boxes = {MeshBoxData{D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(kBoxHalfSize, kBoxHalfSize, kBoxHalfSize)}};
+    part.boxes = {MeshBoxData{D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(halfSize, halfSize, halfSize)}};
     return part;
+}
+
+// A description of one box part in one texture, and its mesh file.
+bool WriteBoxObject(const char* descriptionName, const char* meshName, const char* partName, float halfSize,
+                    const char* texture, std::string& error)
+{
+    FixtureWriter mesh;
+    WriteStaticMeshFile(mesh, {BoxPart(partName, halfSize)}, false);
+    const DescriptionWriter description =
+        DescriptionWriter(meshName).Section(partName).Key("texturefile1", texture).Key("type", kBoxMaterialType);
+    return WriteDemoFile(MeshPath(meshName), mesh.GetBytes(), error) &&
+           WriteDemoFile(MeshPath(descriptionName), description.GetText(), error);
 }
 
 bool WriteBox(std::string& error)
 {
-    FixtureWriter mesh;
-    WriteStaticMeshFile(mesh, {BoxPart()}, false);
-    const DescriptionWriter description =
-        DescriptionWriter(kBoxMesh).Section(kBoxPart).Key("texturefile1", kBoxImage).Key("type", kBoxMaterialType);
-    return WriteDemoFile(std::string("Data\\Meshes\\") + kBoxMesh, mesh.GetBytes(), error) &&
-           WriteDemoFile(std::string("Data\\Meshes\\") + OpeningScene::kBoxDescription, description.GetText(), error) &&
+    return WriteBoxObject(OpeningScene::kBoxDescription, kBoxMesh, kBoxPart, kBoxHalfSize, kBoxImage, error) &&
            WriteImage(TexturePath(kBoxImage), kDemoBoxColour, error);
+}
+
+std::string CheckerImage()
+{
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < kCheckerSize; ++y) {
+        for (int x = 0; x < kCheckerSize; ++x) {
+            pixels.push_back(kCheckerColours[(x / kCheckerCell + y / kCheckerCell) % 2]);
+        }
+    }
+    return TgaImage(kCheckerSize, kCheckerSize, pixels);
+}
+
+// The texture cache draws "error.tga" in place of a texture that does not
+// load.
+bool WriteErrorTexture(std::string& error)
+{
+    return WriteDemoFile(TexturePath(CPTextureCache::kErrorTexture), CheckerImage(), error);
+}
+
+// The object loader builds "wrong.rdf" in place of a description that does
+// not load.
+bool WriteFallbackObject(std::string& error)
+{
+    return WriteBoxObject(CPObjectLoader::kFallbackDescription, kMarkerMesh, kMarkerPart, kMarkerHalfSize,
+                          CPTextureCache::kErrorTexture, error);
 }
 
 bool WriteParticles(std::string& error)
@@ -183,6 +232,8 @@ typedef bool (*DemoWriter)(std::string& error);
 // Each part of the demo game writes its own files.
 const DemoWriter kDemoWriters[] = {
     WriteLoadingScreen,
+    WriteErrorTexture,
+    WriteFallbackObject,
     WriteSky,
     WriteBox,
     WriteParticles,

@@ -261,7 +261,7 @@ bool WriteMesh(const std::string& file, const std::vector<MeshPartData>& parts, 
 }
 
 // A description of one mesh file whose parts draw with one texture; a
-// script name gives the parts that script.
+// script name gives the first part, the root, that script.
 std::string DescriptionText(const std::string& meshFile, const std::vector<std::string>& parts,
                             const std::string& xml, const char* texture, const char* script)
 {
@@ -269,7 +269,7 @@ std::string DescriptionText(const std::string& meshFile, const std::vector<std::
     if (!xml.empty()) description.Key("description", xml);
     for (const std::string& part : parts) {
         description.Section(part).Key("texturefile1", texture);
-        if (script) description.Key("script", script);
+        if (script && part == parts.front()) description.Key("script", script);
     }
     return description.GetText();
 }
@@ -279,6 +279,22 @@ bool WriteDescription(const std::string& name, const std::string& meshFile, cons
                       const char* script = nullptr)
 {
     return WriteBytes(kMeshFolder + name + ".rdf", DescriptionText(meshFile, parts, xml, texture, script), error);
+}
+
+// The names of a part and of every part below it, parents first.
+void CollectPartNames(const MeshPartData& part, std::vector<std::string>& names)
+{
+    names.push_back(part.name);
+    for (const MeshPartData& child : part.children) CollectPartNames(child, names);
+}
+
+// Every part of a car's description names its texture: a part that names
+// none would draw in the game's stand-in checker.
+std::vector<std::string> CarPartNames()
+{
+    std::vector<std::string> names;
+    CollectPartNames(CarPart(), names);
+    return names;
 }
 
 // Horizontal bands of the two colours, from the top.
@@ -336,6 +352,7 @@ bool WriteSceneObjects(std::string& error)
 bool WriteCars(std::string& error)
 {
     if (!WriteMesh(kCarMesh, {CarPart()}, true, error)) return false;
+    const std::vector<std::string> parts = CarPartNames();
     struct Car {
         std::string description;
         std::string xml;
@@ -351,7 +368,7 @@ bool WriteCars(std::string& error)
                         kOpponentTexture.name, nullptr});
     }
     for (const Car& car : cars) {
-        if (!WriteDescription(car.description, kCarMesh, {"body"}, car.xml, error, car.texture, car.script) ||
+        if (!WriteDescription(car.description, kCarMesh, parts, car.xml, error, car.texture, car.script) ||
             !WriteBytes("Data\\Descriptions\\" + car.xml, CarXml(car.cameras), error)) {
             return false;
         }
@@ -366,7 +383,7 @@ bool WriteCars(std::string& error)
 bool WriteGhostCar(std::string& error)
 {
     return WriteBytes(CPObjectLoader::DescriptionPath(CPLevel::GhostCarDescription(kPlayerCar)),
-                      DescriptionText(kCarMesh, {"body"}, "", kGhostTexture.name, nullptr), error);
+                      DescriptionText(kCarMesh, CarPartNames(), "", kGhostTexture.name, nullptr), error);
 }
 
 // One still state of a pale sky; a sun high in the south-west lights the

@@ -4,6 +4,7 @@
 #include "interface/InterfaceFileReader.h"
 #include "interface/PFontManager.h"
 
+#include "Render/TextureAsker.h"
 #include "core/DataLines.h"
 #include "core/PDataFile.h"
 #include "core/PDataFileWriter.h"
@@ -88,6 +89,7 @@ std::unique_ptr<CPFont> MakeFont(const FontFileContents& contents)
 
 std::unique_ptr<CPFont> LoadFontFile(const std::string& path)
 {
+    const TextureAsker asker(path);
     FontFileContents contents;
     if (!ReadFontFile(path, contents)) return std::unique_ptr<CPFont>();
     return MakeFont(contents);

@@ -9,6 +9,7 @@
 #include "Render/PRender.h"
 #include "Render/PRenderObject.h"
 #include "Render/PRenderQueue.h"
+#include "Render/TextureAsker.h"
 #include "core/PCommandManager.h"
 #include "core/PDataFile.h"
 #include "core/Settings.h"
@@ -153,6 +154,7 @@ void CPInterface::Load(const std::string& name, int number)
     UpdateTransform();
     char path[MAX_PATH];
     std::snprintf(path, sizeof(path), "%s\\%s%d.int", kInterfaceFolder, name.c_str(), kDesignWidth);
+    const TextureAsker asker(path);
     CPDataFile file(path, false);
     const bool read = SUCCEEDED(file.Load());
     InterfaceFileReader reader(path, file.GetData(), file.GetDataSize());

@@ -3,6 +3,7 @@
 #include "interface/InterfaceFields.h"
 #include "interface/InterfaceFileReader.h"
 
+#include "Render/TextureAsker.h"
 #include "core/DataLines.h"
 #include "core/PDataFile.h"
 #include "core/PDataFileWriter.h"
@@ -107,6 +108,7 @@ void CPLensFlareInterface::Load(const std::string& name, int number)
     UpdateTransform();
     SetScriptHandler(nullptr);
     const std::string path = std::string(kInterfaceFolder) + "\\" + name + ".int";
+    const TextureAsker asker(path);
     CPDataFile file(path, false);
     const bool read = SUCCEEDED(file.Load());
     InterfaceFileReader reader(path, file.GetData(), file.GetDataSize());

@@ -461,6 +461,40 @@ TEST_F(ObjectLoaderTest, TextureFilesTwoToFourFollowTheFirstInTheirOwnOrder)
               (std::vector<std::string>{"t1.tga", "t3.tga", "t4.tga"}));
 }
 
+// The line names the description that names the texture, also a level of
+// detail's inside the description that loads it; a texture named again by
+// another description is not told again, and one that loads not at all.
+TEST_F(ObjectLoaderTest, ATextureThatDoesNotLoadIsToldOnceWithTheDescriptionThatNamesIt)
+{
+    WriteTga("Data\\Textures\\error.tga", 2, 2);
+    WriteTga("Data\\Textures\\stone.tga", 4, 4);
+    WriteFile("Data\\Textures\\junk.tga", "not an image at all");
+    WriteTriangleMesh("hut.msh", "Hut", {});
+    WriteTriangleMesh("far.msh", "Far", {});
+    WriteDescription("hut.rdf", DescriptionWriter("hut.msh")
+                                    .Key("lod", "far.rdf,100")
+                                    .Section("hut")
+                                    .Key("texturefile1", "stone.tga")
+                                    .Key("texturefile2", "levl1.tga"));
+    WriteDescription("far.rdf", DescriptionWriter("far.msh").Section("far").Key("texturefile1", "junk.tga"));
+    WriteDescription("shed.rdf", DescriptionWriter("hut.msh")
+                                     .Section("hut")
+                                     .Key("texturefile1", "levl1.tga,nomip")
+                                     .Key("texturefile2", "junk.tga"));
+    GetRenderLog().Clear();
+
+    RefPtr<CPGameObject> hut = loader.LoadObject("hut.rdf", 0);
+    RefPtr<CPGameObject> shed = loader.LoadObject("shed.rdf", 0);
+    ASSERT_TRUE(hut && shed);
+    EXPECT_EQ(GetRenderLog().GetLines(),
+              (std::vector<std::string>{
+                  "Data\\Meshes\\hut.rdf: texture \"levl1.tga\" does not open; error.tga is drawn in its place",
+                  "Data\\Meshes\\far.rdf: texture \"junk.tga\" is no image the game can read; "
+                  "error.tga is drawn in its place",
+              }));
+    EXPECT_TRUE(loader.GetErrors().empty());
+}
+
 TEST_F(ObjectLoaderTest, DescriptionKeyLoadsTheObjectsXmlDescription)
 {
     CreateDirectoryA("Data\\Descriptions", nullptr);
@@ -777,6 +811,22 @@ TEST_F(ObjectLoaderTest, MissingDescriptionOrMeshFileGivesTheFallbackOrNone)
     }
 }
 
+// A level places a description at each of its records: each load finds
+// the fault again, and keeps it in the list, but the log tells it once.
+TEST_F(ObjectLoaderTest, AFaultIsToldOnceHoweverOftenItsDescriptionIsLoaded)
+{
+    WriteFallback();
+    WriteDescription("hollow.rdf", DescriptionWriter("gone.msh"));
+    GetRenderLog().Clear();
+    for (int load = 0; load < 2; ++load) {
+        for (const char* name : {"nothing.rdf", "hollow.rdf"}) EXPECT_TRUE(loader.LoadObject(name, 0)) << name;
+    }
+    EXPECT_EQ(GetRenderLog().GetLines(),
+              (std::vector<std::string>{"Data\\Meshes\\nothing.rdf: the description does not open",
+                                        "Data\\Meshes\\hollow.rdf: the mesh file \"gone.msh\" does not open"}));
+    EXPECT_EQ(loader.GetErrors().size(), 4u);
+}
+
 TEST_F(ObjectLoaderTest, NameFieldsHoldAtMost259BytesBeforeTheirZero)
 {
     const std::string longest(259, 'n');
@@ -889,7 +939,8 @@ TEST_F(ObjectLoaderTest, MadeShadowAndFireNamesOutsideTheDataFoldersOpenNothing)
     }
     const std::vector<std::string> told = {
         "Data\\Meshes\\hut.rdf: shadow texture \"..\\..\\hut_s.dds\" names a file outside the game's folders; not read",
-        "texture \"lpt2\\bark.dds\" names a file outside the game's folders; not read",
+        "Data\\Meshes\\hut.rdf: texture \"lpt2\\bark.dds\" names a file outside the game's folders; "
+        "error.tga does not load either, so it is drawn without a texture",
         "Data\\Meshes\\hut.rdf: fire texture \"lpt2\\bark_fire.tga\" names a file outside the game's folders; not read",
     };
     EXPECT_EQ(GetRenderLog().GetLines(), told);

@@ -1,5 +1,7 @@
 #include "Render/tests/ResourceTest.h"
 
+#include "Render/RenderLog.h"
+#include "Render/TextureAsker.h"
 #include "Render/tests/TestDevice.h"
 #include "core/PDataFile.h"
 #include "core/PackArchiveFile.h"
@@ -11,7 +13,7 @@ namespace {
 
 class TextureCache : public ResourceTest {
 protected:
-    TextureCache() : m_savedTexLod(g_texlod) {}
+    TextureCache() : m_savedTexLod(g_texlod) { GetRenderLog().Clear(); }
     ~TextureCache() override { g_texlod = m_savedTexLod; }
 
     RefPtr<CPTexture> Get(const std::string& request)
@@ -101,6 +103,48 @@ TEST_F(TextureCache, WithoutAnErrorTextureTheReplacementIsEmptyButHandedOut)
     ASSERT_TRUE(texture);
     EXPECT_EQ(texture->GetBaseTexture(), nullptr);
     EXPECT_EQ(Get("missing.tga").Get(), texture.Get());
+    EXPECT_EQ(GetRenderLog().GetLines(),
+              std::vector<std::string>{"texture \"missing.tga\" does not open; "
+                                       "error.tga does not load either, so it is drawn without a texture"});
+}
+
+// Each name once, with the file that first asked for it, why it did not
+// load and what stands in. Asked for again, by the same file or another,
+// under other options or after its replacement was destroyed, it is not
+// told again; a texture that loads and a request that names no file are
+// not told at all.
+TEST_F(TextureCache, ATextureThatDoesNotLoadIsToldOnceByNameWithTheFileThatAsksForIt)
+{
+    WriteErrorTexture();
+    WriteTga("Data\\Textures\\level1.tga", 4, 4);
+    WriteFile("Data\\Textures\\broken.tga", "not an image at all");
+    {
+        TextureAsker description("Data\\Meshes\\hut.rdf");
+        Get("levl1.tga");
+        Get("level1.tga");
+        {
+            TextureAsker screen("Data\\Interface\\menu1024.int");
+            Get("broken.tga,nomip");
+            Get("levl1.tga,nomip");
+        }
+        Get("..\\outside.tga");
+        Get("");
+        Get(",nomip");
+    }
+    RefPtr<CPTexture> replacement = Get("broken.tga");
+    Destroy(replacement);
+    Get("broken.tga");
+    Get("gone.tga");
+
+    EXPECT_EQ(GetRenderLog().GetLines(),
+              (std::vector<std::string>{
+                  "Data\\Meshes\\hut.rdf: texture \"levl1.tga\" does not open; error.tga is drawn in its place",
+                  "Data\\Interface\\menu1024.int: texture \"broken.tga,nomip\" is no image the game can read; "
+                  "error.tga is drawn in its place",
+                  "Data\\Meshes\\hut.rdf: texture \"..\\outside.tga\" names a file outside the game's folders; "
+                  "error.tga is drawn in its place",
+                  "texture \"gone.tga\" does not open; error.tga is drawn in its place",
+              }));
 }
 
 TEST_F(TextureCache, TexLodSetsTheMostDetailedLevelOfFullChainsOnly)

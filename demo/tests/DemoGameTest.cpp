@@ -9,8 +9,15 @@
 
 #include "DynamicSky/PDynamicSky.h"
 #include "Render/PDeviceListener.h"
+#include "Render/PMaterial.h"
+#include "Render/PObjectLoader.h"
 #include "Render/PRender.h"
+#include "Render/PRenderObject.h"
+#include "Render/PTexture.h"
+#include "Render/RenderLog.h"
+#include "core/CommandReceiver.h"
 #include "core/FrameClock.h"
+#include "core/OwnedObjects.h"
 #include "core/PDataFile.h"
 #include "core/PackArchiveFile.h"
 #include "core/bench/ScratchFolder.h"
@@ -134,6 +141,190 @@ TEST(DemoGame, EndsTheOpeningSceneLeavingNoListenerAndTheDeviceUnheld)
     EXPECT_EQ(host.GetFinalDeviceReferences(), 0u);
     FrameNumber = 0;
     FullTime = 0.0;
+}
+
+// The demo data written into a fresh folder, the working folder moved into
+// it and the engine started there.
+testing::AssertionResult StartEngineOnDemoData(const char* folder, EngineHost& host)
+{
+    RemoveFolderTree(folder);
+    CreateDirectoryA(folder, nullptr);
+    if (!SetCurrentDirectoryA(folder)) return testing::AssertionFailure() << "no folder " << folder;
+    std::string error;
+    if (!WriteDemoData(error) || !host.Start(GetModuleHandleA(nullptr), error)) {
+        return testing::AssertionFailure() << error;
+    }
+    return testing::AssertionSuccess();
+}
+
+// The engine ended, the working folder the test's own again and the clocks
+// the run moved back at their start.
+void EndEngineOnDemoData(EngineHost& host)
+{
+    host.Shutdown();
+    SetCurrentDirectoryA("..");
+    FrameNumber = 0;
+    FullTime = 0.0;
+}
+
+// The texel at x, y of a 32-bit texture's top level, as 0xAARRGGBB.
+uint32_t Texel(IDirect3DTexture9* texture, int x, int y)
+{
+    D3DLOCKED_RECT locked;
+    if (FAILED(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY))) return 0;
+    const char* row = static_cast<const char*>(locked.pBits) + y * locked.Pitch;
+    const uint32_t texel = reinterpret_cast<const uint32_t*>(row)[x];
+    texture->UnlockRect(0);
+    return texel;
+}
+
+// "error.tga" and "wrong.rdf" load as the game loads them: a checker of
+// 8-texel cells, magenta in the top left corner, and a box of half size 1
+// drawn with it. They stand in for a texture and a description that are not
+// there, each told in one line, and loading them tells nothing more.
+TEST(DemoGame, ShipsTheTextureAndTheObjectThatStandInForWhatDoesNotLoad)
+{
+    const uint32_t kMagenta = 0xFFFF00FF, kBlack = 0xFF000000;
+    EngineHost host{HostOptions()};
+    ASSERT_TRUE(StartEngineOnDemoData("stand-ins", host));
+    GetRenderLog().Clear();
+    {
+        RefPtr<CPTexture> texture;
+        g_pTextureCache->GetTexture(texture, "levl1.tga");
+        EXPECT_EQ(texture->GetName(), CPTextureCache::kErrorTexture);
+        IDirect3DTexture9* checker = texture->GetTexture2D();
+        ASSERT_NE(checker, nullptr);
+        D3DSURFACE_DESC level;
+        ASSERT_EQ(checker->GetLevelDesc(0, &level), D3D_OK);
+        ASSERT_EQ(level.Format, D3DFMT_A8R8G8B8);
+        EXPECT_EQ(level.Width, 64u);
+        EXPECT_EQ(level.Height, 64u);
+        const struct {
+            int x, y;
+            uint32_t colour;
+        } texels[] = {{0, 0, kMagenta}, {7, 7, kMagenta}, {8, 0, kBlack},   {0, 8, kBlack},
+                      {8, 8, kMagenta}, {15, 0, kBlack}, {63, 0, kBlack}, {63, 63, kMagenta}};
+        for (const auto& texel : texels) {
+            EXPECT_EQ(Texel(checker, texel.x, texel.y), texel.colour) << texel.x << ", " << texel.y;
+        }
+
+        OwnedObjects loaded;
+        RefPtr<CPGameObject> marker = g_pObjectLoader->LoadObject("levl1.rdf", 0);
+        loaded.Add(marker.Get());
+        ASSERT_TRUE(marker);
+        EXPECT_EQ(marker->GetName(), "wrong");
+        ASSERT_EQ(marker->GetParts().size(), 1u);
+        EXPECT_EQ(marker->GetParts()[0].GetHalfExtents(), D3DXVECTOR3(1.0f, 1.0f, 1.0f));
+        ASSERT_NE(marker->GetRenderObject(), nullptr);
+        RefPtr<CPMaterial> material;
+        marker->GetRenderObject()->GetMaterial(material);
+        ASSERT_TRUE(material);
+        const CPTexture* drawn = material->GetTextureBlock()->GetTexture(0);
+        EXPECT_EQ(drawn->GetName(), "error.tga");
+        EXPECT_EQ(drawn->GetWidth(), 64);
+    }
+    EXPECT_EQ(GetRenderLog().GetLines(),
+              (std::vector<std::string>{"texture \"levl1.tga\" does not open; error.tga is drawn in its place",
+                                        "Data\\Meshes\\levl1.rdf: the description does not open"}));
+    EndEngineOnDemoData(host);
+}
+
+// With the stand-ins shipped, a part that names no texture shows the
+// checker: every part the demo's descriptions draw names one that loads,
+// and loading them all tells nothing. A script stays on the root alone (the
+// player car's "jeep" on its body), though every part has a section.
+TEST(DemoGame, EveryPartItsDescriptionsDrawNamesATextureThatLoads)
+{
+    EngineHost host{HostOptions()};
+    ASSERT_TRUE(StartEngineOnDemoData("described", host));
+    GetRenderLog().Clear();
+    std::vector<std::string> descriptions;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA("Data\\Meshes\\*.rdf", &found);
+    for (BOOL more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileA(search, &found)) {
+        const std::string name = found.cFileName;
+        if (name != CPObjectLoader::kFallbackDescription) descriptions.push_back(name);
+    }
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+    {
+        OwnedObjects loaded;
+        for (const std::string& description : descriptions) {
+            RefPtr<CPGameObject> object = g_pObjectLoader->LoadObject(description, 0);
+            ASSERT_TRUE(object) << description;
+            loaded.Add(object.Get());
+            CPGameObject::ObjectList parts;
+            object->CollectTree(parts);
+            if (description == "zil_130_.rdf") {
+                EXPECT_TRUE(object->GetScriptHandler());
+            }
+            for (const RefPtr<CPGameObject>& part : parts) {
+                const std::string where = description + ", part " + part->GetName();
+                if (part.Get() != object.Get()) {
+                    EXPECT_FALSE(part->GetScriptHandler()) << where;
+                }
+                RefPtr<CPMaterial> material;
+                if (part->GetRenderObject()) part->GetRenderObject()->GetMaterial(material);
+                CPTextureBlock* textures = material ? material->GetTextureBlock() : nullptr;
+                for (int i = 0; textures && i < textures->GetTextureCount(); ++i) {
+                    EXPECT_NE(textures->GetTexture(i)->GetName(), CPTextureCache::kErrorTexture) << where;
+                }
+            }
+        }
+    }
+    EXPECT_GT(descriptions.size(), 10u);
+    EXPECT_EQ(GetRenderLog().GetLines(), std::vector<std::string>());
+    EndEngineOnDemoData(host);
+}
+
+// A slip in the opening box's description, as a modder might make it: the
+// box is drawn in the checker, or the small checkered box stands in for it,
+// and "game.log" tells the slip in one line.
+TEST(DemoGame, DrawsTheStandInsForAMisspeltTextureOrMeshAndTellsTheSlip)
+{
+    const struct {
+        const char* folder;
+        const char* written;
+        const char* misspelt;
+        const char* told;
+    } slips[] = {
+        {"misspelt-texture", "box.tga", "bx.tga",
+         "render: Data\\Meshes\\box.rdf: texture \"bx.tga\" does not open; error.tga is drawn in its place\n"},
+        {"misspelt-mesh", "box.msh", "bx.msh",
+         "render: Data\\Meshes\\box.rdf: the mesh file \"bx.msh\" does not open\n"},
+    };
+    for (const auto& slip : slips) {
+        SCOPED_TRACE(slip.folder);
+        RemoveFolderTree(slip.folder);
+        WriteDemoDataInto(slip.folder);
+        DropScripts(slip.folder);
+        const std::string description = std::string(slip.folder) + "\\Data\\Meshes\\box.rdf";
+        std::string text = ReadText(description);
+        const size_t at = text.find(slip.written);
+        ASSERT_NE(at, std::string::npos) << text;
+        std::ofstream(description, std::ios::binary) << text.replace(at, std::strlen(slip.written), slip.misspelt);
+        const std::string shot = std::string(slip.folder) + "\\" + kShot;
+        DeleteFileA(shot.c_str());
+
+        GameProgram game(std::string("--frames 30 --fixed-dt 0.02 --screenshot ") + kShot, slip.folder);
+        ASSERT_TRUE(game.Started());
+        EXPECT_EQ(game.ExitCode(), 0u);
+        EXPECT_EQ(ReadText(std::string(slip.folder) + "\\game.log"), slip.told);
+        const std::vector<char> bytes = ReadWholeFile(shot);
+        ASSERT_GT(bytes.size(), 54u);
+        // Cells of the checker lie a few pixels apart around the centre.
+        int magenta = 0, black = 0, box = 0;
+        for (int y = 225; y <= 255; y += 3) {
+            for (int x = 305; x <= 335; x += 3) {
+                const uint32_t pixel = BmpPixel(bytes, x, y);
+                magenta += IsColourNear(pixel, 0xFF00FF);
+                black += IsColourNear(pixel, 0x000000);
+                box += IsColourNear(pixel, kDemoBoxColour);
+            }
+        }
+        EXPECT_GT(magenta, 0);
+        EXPECT_GT(black, 0);
+        EXPECT_EQ(box, 0);
+    }
 }
 
 // The demo data brings a main script: its scene stays until a level exists.

@@ -36,10 +36,12 @@ public:
     std::vector<std::string> made;
 };
 
-// "level1" and its files written into the test's folder, and the engine's
-// single objects a level load reaches, published as the host publishes them:
-// the renderer on the test device, the object loader, the car world, the
-// computer drivers, the game data, the task list and the command bus.
+// "level1" and its files written into the test's folder, with the stand-in
+// texture the game's data ships (the splines draw with it), and the
+// engine's single objects a level load reaches, published as the host
+// publishes them: the renderer on the test device, the object loader, the
+// car world, the computer drivers, the game data, the task list and the
+// command bus.
 class LevelLoad : public ResourceTest {
 protected:
     LevelLoad()
@@ -80,6 +82,7 @@ protected:
         ResourceTest::SetUp();
         std::string error;
         ASSERT_TRUE(WriteLevelOne(error)) << error;
+        WriteTga(std::string("Data\\Textures\\") + CPTextureCache::kErrorTexture, 2, 2);
     }
 
     // A new level, loaded; loaded tells what Load answered.

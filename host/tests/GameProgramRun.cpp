@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -89,12 +90,17 @@ uint32_t BmpPixel(const std::vector<char>& bytes, int x, int y)
     return ReadUint32(bytes, at) & 0xFFFFFF;
 }
 
-void ExpectColourNear(uint32_t actual, D3DCOLOR expected, const char* what)
+bool IsColourNear(uint32_t actual, D3DCOLOR expected)
 {
     const int kTolerance = 8;
     for (int shift : {0, 8, 16}) {
-        EXPECT_NEAR(static_cast<int>((actual >> shift) & 0xFF), static_cast<int>((expected >> shift) & 0xFF),
-                    kTolerance)
-            << what << std::hex << ": 0x" << actual;
+        const int channel = static_cast<int>((actual >> shift) & 0xFF);
+        if (std::abs(channel - static_cast<int>((expected >> shift) & 0xFF)) > kTolerance) return false;
     }
+    return true;
+}
+
+void ExpectColourNear(uint32_t actual, D3DCOLOR expected, const char* what)
+{
+    EXPECT_TRUE(IsColourNear(actual, expected)) << what << std::hex << ": 0x" << actual << ", not near 0x" << expected;
 }

@@ -48,4 +48,5 @@ uint32_t ReadUint32(const std::vector<char>& bytes, size_t offset);
 uint32_t BmpPixel(const std::vector<char>& bytes, int x, int y);
 
 // Each channel within a few steps of the expected colour's.
+bool IsColourNear(uint32_t actual, D3DCOLOR expected);
 void ExpectColourNear(uint32_t actual, D3DCOLOR expected, const char* what);

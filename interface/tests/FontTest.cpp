@@ -3,6 +3,7 @@
 #include "interface/FontFile.h"
 
 #include "Render/PRenderObject.h"
+#include "Render/RenderLog.h"
 #include "core/PDataFile.h"
 
 #include <cstdio>
@@ -188,6 +189,16 @@ TEST_F(FontFiles, ReadTextureLineHeightAndGlyphs)
     ASSERT_TRUE(font->material);
     EXPECT_EQ(font->material->GetType(), 200);
     EXPECT_FALSE(Logged());
+}
+
+TEST_F(FontFiles, ATextureThatDoesNotLoadIsToldWithTheFontFile)
+{
+    WriteFile("Data\\Fonts\\hand.fnt", "hnd.tga\n18.5\n65 0.125 0.25 0.375 0.5 11\n");
+    GetRenderLog().Clear();
+    EXPECT_TRUE(LoadFontFile(FontPath("hand")));
+    EXPECT_EQ(GetRenderLog().GetLines(),
+              std::vector<std::string>{"Data\\Fonts\\hand.fnt: texture \"hnd.tga\" does not open; "
+                                       "error.tga does not load either, so it is drawn without a texture"});
 }
 
 TEST_F(FontFiles, WriterWritesTheLinesTheReaderReads)

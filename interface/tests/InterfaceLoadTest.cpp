@@ -2,6 +2,7 @@
 
 #include "Render/PRenderObject.h"
 #include "Render/PRenderQueue.h"
+#include "Render/RenderLog.h"
 
 namespace {
 
@@ -31,6 +32,32 @@ TEST_F(ScreenLoading, NamesTheScreenAndTakesItsReceiverAndMaterial)
     EXPECT_EQ(material->GetEffect()->GetName(), "interface.fx");
     EXPECT_EQ(material->GetTextureBlock()->GetTexture(0)->GetName(), "menu.tga");
     EXPECT_FALSE(screen->IsLightOn());
+    EXPECT_FALSE(Logged());
+}
+
+// The screen draws with "error.tga" instead; a second screen naming the
+// same texture adds no line, and a texture that loads none.
+TEST_F(ScreenLoading, ATextureThatDoesNotLoadIsToldOnceWithTheScreenFileThatNamesIt)
+{
+    WriteTga("Data\\Textures\\error.tga", 2, 2);
+    WriteTga("Data\\Textures\\menu.tga", 4, 4);
+    WriteFile("Data\\Textures\\junk.tga", "not an image at all");
+    GetRenderLog().Clear();
+    CPInterface* misspelt = LoadScreen(InterfaceFileWriter("menu", "screen.tga", 256.0f, 128.0f), "menu");
+    LoadScreen(InterfaceFileWriter("menu", "screen.tga", 256.0f, 128.0f), "options");
+    LoadScreen(InterfaceFileWriter("menu", "junk.tga", 256.0f, 128.0f), "hud");
+    LoadScreen(Screen(), "pause");
+
+    EXPECT_EQ(GetRenderLog().GetLines(),
+              (std::vector<std::string>{
+                  "Data\\Interface\\menu1024.int: texture \"screen.tga\" does not open; error.tga is drawn in its place",
+                  "Data\\Interface\\hud1024.int: texture \"junk.tga\" is no image the game can read; "
+                  "error.tga is drawn in its place",
+              }));
+    RefPtr<CPMaterial> material;
+    misspelt->GetRenderObject()->GetMaterial(material);
+    ASSERT_TRUE(material);
+    EXPECT_EQ(material->GetTextureBlock()->GetTexture(0)->GetName(), "error.tga");
     EXPECT_FALSE(Logged());
 }
 

@@ -3,6 +3,7 @@
 #include "interface/PLensFlareInterface.h"
 
 #include "Render/PRenderObject.h"
+#include "Render/RenderLog.h"
 
 #include <climits>
 
@@ -55,6 +56,15 @@ protected:
         return &flare->GetRenderObject()->GetWorldVertices()[element * 4];
     }
 };
+
+TEST_F(LensFlare, ATextureThatDoesNotLoadIsToldWithTheLensFlareFile)
+{
+    GetRenderLog().Clear();
+    Load({Element("flar.tga", 50, 0.1f, 0.1f, 0xFFFFFFFF, 64, 64, 0, 0)});
+    EXPECT_EQ(GetRenderLog().GetLines(),
+              std::vector<std::string>{"Data\\Interface\\flare.int: texture \"flar.tga\" does not open; "
+                                       "error.tga does not load either, so it is drawn without a texture"});
+}
 
 TEST_F(LensFlare, ScalesFileSizesToTheScreen)
 {
