@@ -100,16 +100,17 @@ std::string FinalPath(const std::string& path)
     return length > 0 && length < MAX_PATH ? std::string(buffer, length) : std::string();
 }
 
-// Whether deleting the file name in folder deletes that entry, not what a
-// link there points at. Windows marks a link to a file and deletes the
-// link; Wine shows such a link as the file it points at and deletes that
-// file, so there only the path the system opens tells a link apart.
-bool DeletesItself(const std::string& folder, const std::string& name, DWORD attributes)
+// Whether deleting the file name in folder (whose own final path is
+// folderOpened) deletes that entry, not what a link there points at.
+// Windows marks a link to a file and deletes the link; Wine shows such a
+// link as the file it points at and deletes that file, so there only the
+// path the system opens tells a link apart.
+bool DeletesItself(const std::string& folder, const std::string& folderOpened, const std::string& name,
+                   DWORD attributes)
 {
     const std::string path = folder + "\\" + name;
     if (IsLink(attributes)) return OpensAsLink(path);
     const std::string opened = FinalPath(path);
-    const std::string folderOpened = FinalPath(folder);
     if (opened.empty() || folderOpened.empty()) return true;
     return lstrcmpiA(opened.c_str(), (folderOpened + "\\" + name).c_str()) == 0;
 }
@@ -121,6 +122,7 @@ bool RemoveFolderTree(const std::string& folder)
     const DWORD attributes = GetFileAttributesA(folder.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return false;
     if (IsLink(attributes)) return RemoveFolderLink(folder);
+    const std::string folderOpened = FinalPath(folder);
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
@@ -130,7 +132,7 @@ bool RemoveFolderTree(const std::string& folder)
             const std::string path = folder + "\\" + name;
             // A link inside, to a folder or a file, goes as a link or stays.
             if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) RemoveFolderTree(path);
-            else if (DeletesItself(folder, name, found.dwFileAttributes)) DeleteFileA(path.c_str());
+            else if (DeletesItself(folder, folderOpened, name, found.dwFileAttributes)) DeleteFileA(path.c_str());
         } while (FindNextFileA(search, &found));
         FindClose(search);
     }
