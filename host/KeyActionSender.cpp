@@ -72,8 +72,8 @@ void KeyActionSender::AssignKey(CPActionsManager& actions)
 void KeyActionSender::SendKeyActions(const CPActionsManager& actions, bool assigning)
 {
     for (int code = 0; code < CPActionsManager::kKeySlots; ++code) {
-        if (!HasKeyName(code)) continue;
         const bool down = actions.keysDown[code];
+        if (down == m_keysReported[code] || !HasKeyName(code)) continue;
         if (down && (assigning || m_keysSilenced[code])) continue;
         m_keysReported[code] = ReportChange(actions.keySlots[code], down, m_keysReported[code]);
     }
