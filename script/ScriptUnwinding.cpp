@@ -63,7 +63,8 @@ namespace {
 void DropFinalizer(global_State* global, Udata* userdata, lua_CFunction fileCloser)
 {
     const TValue* finalizer = gfasttm(global, userdata->uv.metatable, TM_GC);
-    if (finalizer && iscfunction(finalizer) && clvalue(finalizer)->c.f == fileCloser) return;
+    if (!finalizer) return;
+    if (iscfunction(finalizer) && clvalue(finalizer)->c.f == fileCloser) return;
     userdata->uv.metatable = nullptr;
 }
 
