@@ -252,7 +252,9 @@ void CPLevel::ChooseDemoMode(int mode)
 void CPLevel::AdvanceClocks(float dt)
 {
     raceTime += dt;
-    levelTime -= dt;
+    // A level whose time ran out keeps 0 left: the race display shows no
+    // time below zero.
+    if (!levelFailedSent) levelTime -= dt;
     const float now = static_cast<float>(LevelClockMilliseconds());
     const float realSeconds = (now - lastClock) * kMillisecondsToSeconds;
     lastClock = now;

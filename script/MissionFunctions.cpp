@@ -60,7 +60,11 @@ int Script_GetCheckPointInfo(lua_State* state)
 
 int Script_SetLevelTime(lua_State* state)
 {
-    if (CurrentLevel && g_pGameData) CurrentLevel->levelTime = ReadFloat(state, 1) * g_pGameData->coeffD;
+    // The time of a level that has failed stays at 0: "level_failed" has been
+    // sent, and it is sent once.
+    if (CurrentLevel && g_pGameData && !CurrentLevel->levelFailedSent) {
+        CurrentLevel->levelTime = ReadFloat(state, 1) * g_pGameData->coeffD;
+    }
     return 0;
 }
 

@@ -442,7 +442,10 @@ TEST_F(LevelUpdate, TheLevelTimerFailsTheLevelOnceAndStandsAtZero)
     Frame(0.125f);
     EXPECT_EQ(main.TakeCommands(), Texts{"level_failed:"});
     EXPECT_EQ(level->levelTime, 0.0f);
-    Frame(0.125f);
+    for (int frame = 1; frame <= 3; ++frame) {
+        Frame(2.5f);
+        EXPECT_EQ(level->levelTime, 0.0f) << "frame " << frame << " after the failure";
+    }
     EXPECT_TRUE(main.TakeCommands().empty());
     EXPECT_TRUE(level->levelFailedSent);
 }

@@ -61,6 +61,16 @@ TEST_F(MissionFunctions, LevelTimeAndPlaceNeedALevel)
     EXPECT_EQ(level->placeToFinish, 3);
 }
 
+// "level_failed" is sent once, and the failed level's time stays at 0.
+TEST_F(MissionFunctions, LevelTimeOfALevelThatFailedStaysAtZero)
+{
+    std::unique_ptr<CPLevel> level(new CPLevel());
+    level->levelTime = 0.0f;
+    level->levelFailedSent = true;
+    Results("SetLevelTime(5)");
+    EXPECT_EQ(level->levelTime, 0.0f);
+}
+
 } // namespace
 
 namespace {
