@@ -88,6 +88,14 @@ const char* OversizedField(const LevelObjectRecord& record)
     });
 }
 
+// How a report names an object record: by its name, as the loader's own
+// reports do, or by its place counted from 1 where no name could be read.
+std::string RecordLabel(const LevelObjectRecord& record, size_t index, size_t count)
+{
+    if (!record.name.empty()) return "object record \"" + record.name + "\"";
+    return "object record " + std::to_string(index + 1) + " of " + std::to_string(count);
+}
+
 bool ReadRecords(CPDataFile& file, const std::string& path, LevelDescription& level, std::string& error)
 {
     float header[4];
@@ -101,14 +109,14 @@ bool ReadRecords(CPDataFile& file, const std::string& path, LevelDescription& le
     }
     level.objects.resize(static_cast<size_t>(objectCount));
     for (size_t i = 0; i < level.objects.size(); ++i) {
-        const std::string field = "object record " + std::to_string(i);
-        if (!ReadObject(file, level.objects[i])) return Fail(path, field, "runs past the end", error);
-        if (const char* part = NonFiniteField(level.objects[i])) {
+        LevelObjectRecord& record = level.objects[i];
+        const bool read = ReadObject(file, record);
+        const std::string field = RecordLabel(record, i, level.objects.size());
+        if (!read) return Fail(path, field, "runs past the end", error);
+        if (const char* part = NonFiniteField(record)) {
             return Fail(path, field + " " + part, "is not a finite number", error);
         }
-        if (const char* part = OversizedField(level.objects[i])) {
-            return Fail(path, field + " " + part, kOversized, error);
-        }
+        if (const char* part = OversizedField(record)) return Fail(path, field + " " + part, kOversized, error);
     }
     int32_t splineCount = 0;
     if (!ReadCount(file, kMinSplineBytes, splineCount)) {

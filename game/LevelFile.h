@@ -35,8 +35,9 @@ struct LevelDescription {
 
 // Reads a level file (little-endian): four header floats, the light count
 // with its light bytes, the object records and the splines; nothing after
-// the splines is read. False, with one line naming the path and the field,
-// when a count is negative or more than the bytes left could hold, a name
+// the splines is read. False, with one line naming the path and the field
+// (an object record by its name, or by its place counted from 1 where its
+// name cannot be read), when a count is negative or more than the bytes left could hold, a name
 // runs past the end, a position, rotation or scale is not a finite number
 // or is more than 1e9 in size (which keeps the object's world matrix finite),
 // a spline does not load or the file ends early; the description is then

@@ -142,7 +142,7 @@ TEST(LevelFile, RefusesPositionsRotationsAndScalesThatAreNotFiniteNumbers)
         std::string error;
         EXPECT_EQ(ReadWithRecordFloat(c.index, c.value, level, error), c.error == nullptr) << c.index;
         if (!c.error) continue;
-        EXPECT_EQ(error, "hand.lvl: object record 0 " + std::string(c.error) + " is not a finite number");
+        EXPECT_EQ(error, "hand.lvl: object record \"ab\" " + std::string(c.error) + " is not a finite number");
         EXPECT_TRUE(level.objects.empty());
     }
 }
@@ -170,8 +170,45 @@ TEST(LevelFile, RefusesPositionsRotationsAndScalesBeyondTheLargestPlacement)
         EXPECT_EQ(ReadWithRecordFloat(c.index, c.value, level, error), c.error == nullptr)
             << c.index << ": " << c.value;
         if (!c.error) continue;
-        EXPECT_EQ(error, "hand.lvl: object record 0 " + std::string(c.error) + " is more than 1e+09 in size");
+        EXPECT_EQ(error, "hand.lvl: object record \"ab\" " + std::string(c.error) + " is more than 1e+09 in size");
         EXPECT_TRUE(level.objects.empty());
+    }
+}
+
+// A report names the record at fault by its name, as the loader's own
+// reports do, and a record whose name cannot be read, or that has none, by
+// its place counted from 1. The record at fault is the third of four.
+TEST(LevelFile, AReportNamesTheRecordAtFaultByItsNameOrItsPlace)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const D3DXVECTOR3 here(12.0f, -7.0f, 0.5f);
+    struct Case {
+        LevelObjectRecord third;
+        bool nameCutShort;
+        const char* error;
+    };
+    const Case cases[] = {
+        {LevelObjectRecord("tree7", D3DXVECTOR3(12.0f, nan, 0.5f)), false,
+         "object record \"tree7\" position is not a finite number"},
+        {LevelObjectRecord("", here, D3DXQUATERNION(0.0f, 2e9f, 0.0f, 1.0f)), false,
+         "object record 3 of 4 rotation is more than 1e+09 in size"},
+        {LevelObjectRecord("tree7", here), true, "object record 3 of 4 runs past the end"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        LevelFileContent content;
+        content.objects = {LevelObjectRecord("player", here), LevelObjectRecord("enemy1", here), c.third,
+                           LevelObjectRecord("house", here)};
+        LevelFileWriter writer;
+        writer.Level(content);
+        if (c.nameCutShort) {
+            const int32_t pastTheEnd = 1 << 20;
+            std::memcpy(&writer.bytes[writer.objectsAt[2]], &pastTheEnd, sizeof(pastTheEnd));
+        }
+        LevelDescription level;
+        std::string error;
+        EXPECT_FALSE(Read(writer.bytes, level, error));
+        EXPECT_EQ(error, "hand.lvl: " + std::string(c.error));
     }
 }
 

@@ -648,8 +648,8 @@ TEST_F(LevelLoad, ADamagedFileBuildsNothing)
          [&](LevelFileWriter& w) {
              patch(w, w.objectCountAt, static_cast<int32_t>(left(w, w.objectCountAt) / 44 + 1));
          }},
-        {"object record 3", [&](LevelFileWriter& w) { patch(w, w.objectsAt[3], 1 << 20); }},
-        {"object record 13", [](LevelFileWriter& w) { w.Truncate(w.splineCountAt - 1); }},
+        {"object record 4 of 14", [&](LevelFileWriter& w) { patch(w, w.objectsAt[3], 1 << 20); }},
+        {"object record \"house\"", [](LevelFileWriter& w) { w.Truncate(w.splineCountAt - 1); }},
         {"spline count",
          [&](LevelFileWriter& w) {
              patch(w, w.splineCountAt, static_cast<int32_t>(left(w, w.splineCountAt) / 12 + 1));
