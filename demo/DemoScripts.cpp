@@ -7,6 +7,7 @@ namespace {
 
 // Each receiver runs "receiver_<name>.lua" (not "<name>.lua": "main" would
 // take the main script's file) and hears its categories besides its name.
+// "jeep" hears "main" for "level_failed", which ends the race it drives.
 struct DemoReceiver {
     const char* name;
     const char* categories;
@@ -15,7 +16,7 @@ const DemoReceiver kReceivers[] = {
     {"main", "main"},
     {"gamemenu", "interface"},
     {"game_interface", "interface"},
-    {"jeep", "level,actions"},
+    {"jeep", "level,actions,main"},
 };
 
 // The drive keys, read by name: the arrows steer and drive, space fires

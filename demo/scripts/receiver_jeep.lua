@@ -1,6 +1,7 @@
 -- The player's car: the drive keys steer it; with none held an autopilot
--- keeps to the road's middle. At the race's end it keeps the scores, saves the
--- profile, leaves the level and shows the score table.
+-- keeps to the road's middle. At the race's end, or once the level's time
+-- has run out, it keeps the scores, saves the profile, leaves the level and
+-- shows the score table.
 local kRace = 1
 -- The autopilot steers toward the road's middle this far ahead of the car,
 -- and farther the faster it goes.
@@ -123,8 +124,11 @@ local function ShowScores()
 end
 
 -- Only a race the car drove to its end and won has a time for the score
--- table: the round after the last is the one past the finish.
+-- table: the round after the last is the one past the finish. A race ends
+-- once: its outcome and its time running out can come in one frame, and
+-- the level has gone after the first.
 local function EndRace()
+    if not IsLevelStarted() then return end
     if GetCurrentRound() > GetRoundsNumber() and raceOutcome == "finish!" then
         CheckPlayerRecords(kRace)
         SaveScore()
@@ -145,6 +149,12 @@ local function Handle(receiver, command)
     elseif command == "action_up" then
         held[GetCurrentParams(receiver)] = nil
     elseif command == "game_over" then
+        EndRace()
+    elseif command == "level_failed" and IsLevelStarted() then
+        -- The level's time ran out: the race is lost, whether the level
+        -- loaded or not. No race runs out of time after its win, so its
+        -- end enters no time.
+        print("time ran out")
         EndRace()
     end
 end

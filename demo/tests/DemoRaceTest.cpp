@@ -22,6 +22,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -74,14 +75,7 @@ class DemoRace : public ::testing::Test {
 protected:
     DemoRace() : m_options(FixedFrameOptions()) {}
 
-    void TearDown() override
-    {
-        if (m_host) m_host->Shutdown();
-        m_host.reset();
-        if (m_inFolder) SetCurrentDirectoryA("..");
-        FrameNumber = 0;
-        FullTime = 0.0;
-    }
+    void TearDown() override { EndGame(); }
 
     // The demo data written into a folder of its own, without what an
     // earlier run left there; the test runs in the folder from here on.
@@ -93,6 +87,19 @@ protected:
         for (const char* file : {"game.log", kScoreFile, "DATA\\Saves\\save0.sav"}) DeleteFileA(file);
         std::string error;
         ASSERT_TRUE(WriteDemoData(error)) << error;
+    }
+
+    // The game ended, the working folder the test's own again and the
+    // clocks the run moved back at their start; a test that plays in more
+    // than one folder ends each game itself.
+    void EndGame()
+    {
+        if (m_host) m_host->Shutdown();
+        m_host.reset();
+        if (m_inFolder) SetCurrentDirectoryA("..");
+        m_inFolder = false;
+        FrameNumber = 0;
+        FullTime = 0.0;
     }
 
     void StartGame()
@@ -235,6 +242,117 @@ TEST_F(DemoRace, ARaceEndingWithoutAnOutcomeEntersNoLapForAnEarlierRacesWin)
     EXPECT_EQ(log.find("finish!\n"), std::string::npos) << log;
     EXPECT_NE(log.find("score screen\n"), std::string::npos) << log;
     EXPECT_TRUE(ReadWholeFile(kScoreFile) == scores) << "the score table shown:\n" << log;
+}
+
+namespace {
+
+// Time enough for none of the race's cars to finish a lap.
+const float kShortLevelTime = 2.0f;
+
+// The level's time cut short at the first frame it runs.
+std::function<void(CPLevel&)> CutTheLevelsTime(int& levelFrames)
+{
+    return [&levelFrames](CPLevel& level) {
+        if (levelFrames++ == 0) level.levelTime = kShortLevelTime;
+    };
+}
+
+// The level ran for its cut time and went within a few frames after.
+void ExpectEndedAsTheTimeRanOut(int levelFrames)
+{
+    const int timeFrames = static_cast<int>(kShortLevelTime / kFrameSeconds);
+    EXPECT_GE(levelFrames, timeFrames);
+    EXPECT_LE(levelFrames, timeFrames + 3);
+}
+
+// "level1" written again with one of its records placed at a position that
+// is not a finite number: the level does not load and stays empty.
+void BreakLevelOne()
+{
+    LevelFileContent content = LevelOneContent();
+    content.objects[4].position.y = std::numeric_limits<float>::quiet_NaN();
+    LevelFileWriter writer;
+    writer.Level(content);
+    ASSERT_TRUE(writer.Save("Data\\Levels\\level1.lvl"));
+}
+
+} // namespace
+
+// A race whose time runs out is lost: the demo leaves the level within a
+// few frames and shows the score table, and the score file keeps what it
+// held.
+TEST_F(DemoRace, ARaceWhoseTimeRunsOutIsLostAndEndsAtTheScoreTable)
+{
+    WriteDemoInto("time-out-race");
+    const std::vector<char> scores = WriteRivalScores();
+    StartGame();
+    int levelFrames = 0;
+    ASSERT_TRUE(PlayRace(CutTheLevelsTime(levelFrames))) << GameLog();
+    const std::string log = GameLog();
+    EXPECT_NE(log.find("race started\ntime ran out\nstanding 1 "), std::string::npos) << log;
+    EXPECT_NE(log.find("score screen\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("finish!"), std::string::npos) << log;
+    EXPECT_EQ(log.find("error:"), std::string::npos) << log;
+    ExpectEndedAsTheTimeRanOut(levelFrames);
+    EXPECT_TRUE(ReadWholeFile(kScoreFile) == scores) << "the score table shown:\n" << log;
+}
+
+// A race over a level that did not load ends the same way once its time
+// has run out, where nothing else would ever end it.
+TEST_F(DemoRace, ARaceOverALevelThatDidNotLoadEndsAtTheScoreTableOnceItsTimeRunsOut)
+{
+    WriteDemoInto("unloaded-race");
+    BreakLevelOne();
+    StartGame();
+    int levelFrames = 0;
+    ASSERT_TRUE(PlayRace(CutTheLevelsTime(levelFrames))) << GameLog();
+    const std::string log = GameLog();
+    EXPECT_NE(log.find("level1.lvl: object record \"enemy2\" position is not a finite number\n"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("race started\ntime ran out\nstanding 1 "), std::string::npos) << log;
+    EXPECT_NE(log.find("score screen\n"), std::string::npos) << log;
+    ExpectEndedAsTheTimeRanOut(levelFrames);
+}
+
+// A race ended in the frame its time runs out, by its places (whose outcome
+// comes first) or by its car's wreck (which comes after the time), ends
+// once: one set of standings, one score table, and no script error from a
+// second end with the level gone. Only the time that ran out first is told.
+TEST_F(DemoRace, ARaceEndedAsItsTimeRunsOutEndsOnce)
+{
+    struct Case {
+        const char* folder;
+        std::function<void(CPLevel&)> end;
+        const char* message;
+        bool timeRanOutFirst;
+    };
+    const Case cases[] = {
+        {"lost-at-time-out",
+         [](CPLevel& level) {
+             level.places[0] = 0;
+             level.places[1] = 1;
+             level.places[2] = 2;
+         },
+         "lost!\n", false},
+        {"wrecked-at-time-out", [](CPLevel& level) { RaceCars(level)[0]->damage = kWreckDamage; },
+         "proigrish!\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        WriteDemoInto(c.folder);
+        StartGame();
+        ASSERT_TRUE(PlayRace([&c](CPLevel& level) {
+            level.levelTime = 0.01f;
+            c.end(level);
+        })) << GameLog();
+        const std::string log = GameLog();
+        EXPECT_NE(log.find(c.message), std::string::npos) << log;
+        EXPECT_EQ(log.find("time ran out\n") != std::string::npos, c.timeRanOutFirst) << log;
+        EXPECT_EQ(log.find("standing 1 "), log.rfind("standing 1 ")) << log;
+        EXPECT_EQ(log.find("score screen\n"), log.rfind("score screen\n")) << log;
+        EXPECT_EQ(log.find("error:"), std::string::npos) << log;
+        EndGame();
+    }
 }
 
 // A table kept in the order its results came in, shown after a won race:
