@@ -3,6 +3,7 @@
 // The collector's object lists, a userdata's metatable and a thread's
 // message handler are Lua's internals; Lua is built from source with the
 // program, so these are the internals of the Lua it runs.
+#include <lgc.h>
 #include <lstate.h>
 #include <ltm.h>
 #include <lualib.h>
@@ -68,6 +69,16 @@ void DropFinalizer(global_State* global, Udata* userdata, lua_CFunction fileClos
     userdata->uv.metatable = nullptr;
 }
 
+// While a collection sweeps, what it found unreachable stays listed until
+// the sweep reaches it, still in the white of the cycle before: a
+// userdata's metatable, listed before it, may already be freed, and a
+// thread is about to be. No script reaches them again, so the walk passes
+// them over. Outside the sweep no listed object is in that white.
+bool AwaitsTheSweep(const global_State* global, const GCObject* object)
+{
+    return isdead(global, object);
+}
+
 } // namespace
 
 // Hooks belong to threads, and a thread takes its maker's hook only when it
@@ -77,11 +88,13 @@ void DropFinalizer(global_State* global, Udata* userdata, lua_CFunction fileClos
 // objects, but for the userdata already waiting for their finalizers in a
 // ring of their own; walking them at the end costs the game nothing while
 // it goes on, where keeping a list of threads would cost every
-// coroutine.create.
+// coroutine.create. The walk allocates nothing, so no collection step
+// changes the lists under it.
 void UnwindEveryScript(lua_State* state, lua_CFunction fileCloser)
 {
     global_State* global = G(state);
     for (GCObject* object = global->rootgc; object; object = object->gch.next) {
+        if (AwaitsTheSweep(global, object)) continue;
         if (object->gch.tt == LUA_TTHREAD) lua_sethook(gco2th(object), RaiseFromHook, kUnwindEvents, kEveryInstruction);
         if (object->gch.tt == LUA_TUSERDATA) DropFinalizer(global, rawgco2u(object), fileCloser);
     }
