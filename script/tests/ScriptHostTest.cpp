@@ -286,12 +286,25 @@ struct ExitCase {
 
 class ScriptExits : public ScriptHostOnData, public testing::WithParamInterface<ExitCase> {};
 
+// A native as a library might write one: calls each of its arguments under
+// a protected call of its own and goes on past any error.
+int CallEachPastErrors(lua_State* state)
+{
+    const int count = lua_gettop(state);
+    for (int i = 1; i <= count; ++i) {
+        lua_pushvalue(state, i);
+        if (lua_pcall(state, 0, 0, 0) != 0) lua_pop(state, 1);
+    }
+    return 0;
+}
+
 // Whatever catches errors in the script, whichever thread ends the game
 // and however deep, nothing after os.exit runs (no line in the log, no
 // command to the witness, no global "ranOn") and no error is logged.
 TEST_P(ScriptExits, EndTheGameWithTheScriptsCodeAndRunNothingAfterIt)
 {
     Register(first, "witness");
+    lua_register(state, "callEach", CallEachPastErrors);
     Write("main.lua", std::string("print('before')\n") + GetParam().script + "\nprint('after')\n");
     scripts.Start();
     EXPECT_TRUE(scripts.IsEndingGame());
@@ -368,6 +381,10 @@ INSTANTIATE_TEST_SUITE_P(
                     // The sort calls pcall(os.exit, 5), then pcall(print, 5),
                     // with no script instruction between.
                     ExitCase{"InACallbackOfANativeThatCallsOn", "table.sort({5, print, os.exit}, pcall)", 5},
+                    // The native's next call is a native, called from C with
+                    // no script instruction before it.
+                    ExitCase{"InANativeThatGoesOnPastErrorsOfItsOwnProtectedCalls",
+                             "callEach(function() os.exit(25) end, print)", 25},
                     // The handler is due for the unwinding of the pcall's
                     // caller, not only for os.exit's own.
                     ExitCase{"UnderPcallUnderXpcallWithoutItsHandler",
