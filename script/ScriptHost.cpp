@@ -140,7 +140,7 @@ std::string OneLine(std::string text)
 ScriptHost::ScriptHost(GameLog& log)
     : m_log(log),
       m_state(lua_open()),
-      m_fileCloser(nullptr),
+      m_files(),
       m_hasMainScript(false),
       m_hadError(false),
       m_endingGame(false),
@@ -178,7 +178,7 @@ ScriptHost::~ScriptHost()
 
 void ScriptHost::InstallGameEnding()
 {
-    m_fileCloser = FileCloserOf(m_state);
+    m_files = FileClosingOf(m_state);
     InstallCatchingFunctions(m_state);
     lua_getglobal(m_state, "os");
     lua_pushlightuserdata(m_state, this);
@@ -311,7 +311,7 @@ void ScriptHost::EndGame(lua_State* state, int exitCode)
 {
     m_endingGame = true;
     m_exitCode = exitCode;
-    UnwindEveryScript(state, m_fileCloser);
+    UnwindEveryScript(state, m_files);
 }
 
 bool ScriptHost::LoadFile(const std::string& path)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "script/GameLog.h"
+#include "script/ScriptUnwinding.h"
 
 #include <lua.h>
 
@@ -102,7 +103,7 @@ private:
 
     GameLog& m_log;
     lua_State* m_state;
-    lua_CFunction m_fileCloser;
+    FileClosing m_files;
     std::vector<std::unique_ptr<ScriptReceiver>> m_receivers;
     std::vector<std::string> m_sources;
     bool m_hasMainScript;

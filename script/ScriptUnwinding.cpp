@@ -3,10 +3,13 @@
 // The collector's object lists, a userdata's metatable and a thread's
 // message handler are Lua's internals; Lua is built from source with the
 // program, so these are the internals of the Lua it runs.
+#include <lauxlib.h>
 #include <lgc.h>
 #include <lstate.h>
 #include <ltm.h>
 #include <lualib.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -44,29 +47,65 @@ bool IsUnwinding(lua_State* thread)
     return lua_gethook(thread) == RaiseFromHook;
 }
 
-lua_CFunction FileCloserOf(lua_State* state)
+FileClosing FileClosingOf(lua_State* state)
 {
+    FileClosing files;
+    luaL_getmetatable(state, LUA_FILEHANDLE);
+    files.fileMetatable = lua_topointer(state, -1);
     lua_getglobal(state, LUA_IOLIBNAME);
-    lua_getfield(state, -1, "stdout");
-    lua_getmetatable(state, -1);
-    lua_getfield(state, -1, "__gc");
-    const lua_CFunction closer = lua_tocfunction(state, -1);
-    lua_pop(state, 4);
-    return closer;
+    lua_getfield(state, -1, "popen");
+    lua_getfenv(state, -1);
+    files.pipeEnvironment = lua_topointer(state, -1);
+    luaL_ref(state, LUA_REGISTRYINDEX);
+    lua_pop(state, 3);
+    return files;
 }
 
 namespace {
 
-// The collector calls a userdata's finalizer with hooks off, in a
-// collection after the end or when the state closes. A userdata whose
-// finalizer is anything but the file closer loses its metatable, and with
-// it the finalizer; no script sees the userdata again.
-void DropFinalizer(global_State* global, Udata* userdata, lua_CFunction fileCloser)
+// A file as the io library itself tells one: its metatable, and a block
+// that holds the file's handle.
+bool IsLibraryFile(const Udata* userdata, const FileClosing& files)
 {
-    const TValue* finalizer = gfasttm(global, userdata->uv.metatable, TM_GC);
-    if (!finalizer) return;
-    if (iscfunction(finalizer) && clvalue(finalizer)->c.f == fileCloser) return;
-    userdata->uv.metatable = nullptr;
+    return userdata->uv.metatable == files.fileMetatable && userdata->uv.len == sizeof(FILE*);
+}
+
+bool IsStandardStream(const FILE* file)
+{
+    return file == stdin || file == stdout || file == stderr;
+}
+
+// The io library's finalizer closes a file through whatever function its
+// environment names, and a script can name a game native there. A file
+// left open is closed here instead, with what the library's own closings
+// call: a standard stream stays open, a pipe is closed as a pipe and any
+// other file as a file. The handle is cleared, as the library's closings
+// clear it, so nothing closes the file twice.
+void CloseLeftOpen(lua_State* state, Udata* userdata, const FileClosing& files)
+{
+    FILE** handle = reinterpret_cast<FILE**>(userdata + 1);
+    if (!*handle || IsStandardStream(*handle)) return;
+    if (userdata->uv.env == files.pipeEnvironment) {
+        static_cast<void>(lua_pclose(state, *handle));
+    } else {
+        std::fclose(*handle);
+    }
+    *handle = nullptr;
+}
+
+// The collector calls a userdata's finalizer with hooks off, in a
+// collection after the end or when the state closes. A userdata with a
+// finalizer loses its metatable, and with it the finalizer; no script sees
+// the userdata again.
+void DropFinalizer(global_State* global, Udata* userdata)
+{
+    if (gfasttm(global, userdata->uv.metatable, TM_GC)) userdata->uv.metatable = nullptr;
+}
+
+void EndUserdata(lua_State* state, Udata* userdata, const FileClosing& files)
+{
+    if (IsLibraryFile(userdata, files)) CloseLeftOpen(state, userdata, files);
+    DropFinalizer(G(state), userdata);
 }
 
 // While a collection sweeps, what it found unreachable stays listed until
@@ -90,19 +129,19 @@ bool AwaitsTheSweep(const global_State* global, const GCObject* object)
 // it goes on, where keeping a list of threads would cost every
 // coroutine.create. The walk allocates nothing, so no collection step
 // changes the lists under it.
-void UnwindEveryScript(lua_State* state, lua_CFunction fileCloser)
+void UnwindEveryScript(lua_State* state, const FileClosing& files)
 {
     global_State* global = G(state);
     for (GCObject* object = global->rootgc; object; object = object->gch.next) {
         if (AwaitsTheSweep(global, object)) continue;
         if (object->gch.tt == LUA_TTHREAD) lua_sethook(gco2th(object), RaiseFromHook, kUnwindEvents, kEveryInstruction);
-        if (object->gch.tt == LUA_TUSERDATA) DropFinalizer(global, rawgco2u(object), fileCloser);
+        if (object->gch.tt == LUA_TUSERDATA) EndUserdata(state, rawgco2u(object), files);
     }
     if (GCObject* last = global->tmudata) {
         GCObject* object = last;
         do {
             object = object->gch.next;
-            DropFinalizer(global, rawgco2u(object), fileCloser);
+            EndUserdata(state, rawgco2u(object), files);
         } while (object != last);
     }
     RaiseGameEnds(state);

@@ -488,6 +488,53 @@ TEST_F(ScriptHostOnData, AFileAScriptLeftOpenIsClosedOnceTheGameEnds)
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()), "kept");
 }
 
+int g_markCalls = 0;
+
+// A game native that counts its calls.
+int CountMark(lua_State*)
+{
+    ++g_markCalls;
+    return 0;
+}
+
+struct CloserCase {
+    const char* name;
+    const char* change;
+};
+
+class FileClosersOnceTheGameEnds : public ScriptHostOnData, public testing::WithParamInterface<CloserCase> {};
+
+// The io library closes a file through the function its environment names,
+// which a script can change for one file or for all the files that share
+// an environment. Once the game has ended none of these runs (the game's
+// print, called so, would crash the game), and the file is closed all the
+// same, its writing flushed.
+TEST_P(FileClosersOnceTheGameEnds, RunNoneAndTheFileIsClosedAllTheSame)
+{
+    Write("open.txt", "");
+    Write("main.lua", std::string("local file = io.open('Data\\\\Scripts\\\\open.txt', 'w')\nfile:write('kept')\n") +
+                          GetParam().change + "\nos.exit(6)");
+    g_markCalls = 0;
+    {
+        ScriptHost ending(log);
+        lua_register(ending.GetState(), "mark", CountMark);
+        ending.Start();
+        EXPECT_EQ(ending.GetExitCode(), 6);
+    }
+    EXPECT_EQ(g_markCalls, 0);
+    EXPECT_EQ(ReadLog(), "");
+    std::ifstream file("Data\\Scripts\\open.txt", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()), "kept");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FileClosersOnceTheGameEnds,
+    testing::Values(CloserCase{"OfTheFileItself", "debug.setfenv(file, {__close = mark})"},
+                    CloserCase{"SharedByTheOpenedFiles", "debug.getfenv(file).__close = mark"},
+                    CloserCase{"SharedByTheStandardStreams", "debug.getfenv(io.stdout).__close = mark"},
+                    CloserCase{"ThatIsTheGamesPrint", "debug.setfenv(file, {__close = print})"}),
+    [](const testing::TestParamInfo<CloserCase>& info) { return info.param.name; });
+
 // While the game goes on, xpcall is Lua's own: the handler gets the error,
 // and its results or the function's are answered.
 TEST_F(ScriptHostOnData, XpcallHandsAnErrorToItsHandlerWhileTheGameGoesOn)

@@ -115,12 +115,12 @@ private:
 
 FencedHeap* FencedHeap::s_watched = nullptr;
 
-lua_CFunction g_fileCloser = nullptr;
+FileClosing g_files = {};
 
 // What os.exit does once the host has taken the code.
 int EndTheGame(lua_State* state)
 {
-    UnwindEveryScript(state, g_fileCloser);
+    UnwindEveryScript(state, g_files);
     return 0;
 }
 
@@ -159,7 +159,7 @@ TEST(ScriptUnwinding, PassesOverWhatTheCollectorsSweepWillFreeAndTouchesNoFreedB
     lua_State* state = lua_newstate(FencedHeap::Allocate, &heap);
     ASSERT_NE(state, nullptr);
     luaL_openlibs(state);
-    g_fileCloser = FileCloserOf(state);
+    g_files = FileClosingOf(state);
     lua_gc(state, LUA_GCSTOP, 0);
     ASSERT_EQ(luaL_dostring(state, "living = coroutine.create(function() end)\n"
                                    "for i = 1, 60 do coroutine.create(function() return i end) end\n"
