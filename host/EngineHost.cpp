@@ -378,7 +378,13 @@ void EngineHost::OpenGameLog()
 // The game's data files, then the scripts.
 void EngineHost::StartScripts()
 {
-    OnShutdown([this] { m_scripts.reset(); });
+    // The state closes before the host goes: a finalizer that ends the game
+    // as it closes gives the run its exit code.
+    OnShutdown([this] {
+        m_scripts->CloseState();
+        if (m_scripts->IsEndingGame()) m_scriptExitCode = m_scripts->GetExitCode();
+        m_scripts.reset();
+    });
     LoadStartupData(*m_gameLog);
     m_scripts.reset(new ScriptHost(*m_gameLog));
     m_scripts->MeasureSteps(m_options.frameTimes);
@@ -600,5 +606,5 @@ int RunGameProgram(HINSTANCE instance, const std::vector<std::string>& arguments
     const int exitCode = host.Run();
     ShuttingDown = true;
     host.Shutdown();
-    return exitCode;
+    return host.GetScriptExitCode().value_or(exitCode);
 }

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,11 @@ public:
 
     bool SaveScreenshot(const std::string& path);
 
+    // After Shutdown, the code a script ended the game with, during the
+    // run or in a finalizer as the script state closed; none when no
+    // script ended it.
+    std::optional<int> GetScriptExitCode() const { return m_scriptExitCode; }
+
     // Whether a script has failed since start-up.
     bool HadScriptError() const;
     ScriptHost* GetScripts() const { return m_scripts.get(); }
@@ -138,6 +144,7 @@ private:
     std::unique_ptr<OpeningScene> m_openingScene;
     std::unique_ptr<GameLog> m_gameLog;
     std::unique_ptr<ScriptHost> m_scripts;
+    std::optional<int> m_scriptExitCode;
     // Only for runs on a fixed frame time.
     std::unique_ptr<FixedStepClocks> m_fixedClocks;
     KeyActionSender m_keyActions;

@@ -167,13 +167,19 @@ ScriptHost::ScriptHost(GameLog& log)
 // script runs while they do.
 ScriptHost::~ScriptHost()
 {
-    lua_close(m_state);
-    m_state = nullptr;
+    CloseState();
     if (!g_pTaskManager) return;
     for (const std::unique_ptr<ScriptReceiver>& receiver : m_receivers) {
         g_pTaskManager->GetTasks().remove_if(
             [&](const RefPtr<IPProcess>& task) { return task.Get() == receiver.get(); });
     }
+}
+
+void ScriptHost::CloseState()
+{
+    if (!m_state) return;
+    lua_close(m_state);
+    m_state = nullptr;
 }
 
 void ScriptHost::InstallGameEnding()

@@ -72,6 +72,9 @@ public:
     // What os.exit does: ends the game with the code, and unwinds every
     // script of the state at once, whichever thread asked.
     void EndGame(lua_State* state, int exitCode);
+    // Closes the script state, which runs the finalizers still due; one of
+    // them may end the game there. No script runs after it.
+    void CloseState();
     // Whether a script has ended the game, and with which exit code.
     bool IsEndingGame() const { return m_endingGame; }
     int GetExitCode() const { return m_exitCode; }

@@ -23,6 +23,19 @@ std::string WindowsPath(std::string path)
     return "Z:" + path;
 }
 
+// A game folder of its own with the main script's text.
+void WriteGameWithMainScript(const std::string& folder, const std::string& script)
+{
+    for (const char* sub : {"", "\\Data", "\\Data\\Scripts"}) CreateDirectoryA((folder + sub).c_str(), nullptr);
+    std::ofstream(folder + "\\Data\\Scripts\\main.lua", std::ios::binary) << script;
+}
+
+std::string GameLogIn(const std::string& folder)
+{
+    const std::vector<char> log = ReadWholeFile(folder + "\\game.log");
+    return std::string(log.begin(), log.end());
+}
+
 HWND WaitForGameWindow(bool present)
 {
     for (DWORD waited = 0; waited < kProgramWait; waited += kWindowPoll) {
@@ -115,18 +128,32 @@ TEST(GameProgram, SaysOnStandardErrorThatTheScreenshotCouldNotBeWritten)
 TEST(GameProgram, ARunOverAnOldLogLogsItsOwnLinesAndEndsWithThreeAfterAScriptError)
 {
     const char* const kFolder = "failing-script";
-    for (const char* folder : {"failing-script", "failing-script\\Data", "failing-script\\Data\\Scripts"}) {
-        CreateDirectoryA(folder, nullptr);
-    }
-    std::ofstream("failing-script\\Data\\Scripts\\main.lua", std::ios::binary)
-        << "print('this run')\nlocal x = nil + 1\n";
+    WriteGameWithMainScript(kFolder, "print('this run')\nlocal x = nil + 1\n");
     std::ofstream("failing-script\\game.log", std::ios::binary) << "the run before\n";
     GameProgram game("--frames 3 --fixed-dt 0.02", kFolder);
     ASSERT_TRUE(game.Started());
     EXPECT_EQ(game.ExitCode(), 3u);
-    const std::vector<char> log = ReadWholeFile("failing-script\\game.log");
-    EXPECT_EQ(std::string(log.begin(), log.end()),
+    EXPECT_EQ(GameLogIn(kFolder),
               "this run\nerror: Data\\Scripts\\main.lua:2: attempt to perform arithmetic on a nil value\n");
+}
+
+// Two finalizers that first run as the game closes the script state, after
+// a run whose last frame would end it with 3 for a script error: the one
+// that runs first ends the game with its own code, and the other runs no
+// more.
+TEST(GameProgram, AFinalizerThatEndsTheGameAsTheScriptsCloseGivesTheRunItsCodeAndNoScriptRunsAfterIt)
+{
+    const char* const kFolder = "closing-finalizer";
+    WriteGameWithMainScript(kFolder, "local function finalize() print('finalized') os.exit(44) end\n"
+                                     "first, second = newproxy(true), newproxy(true)\n"
+                                     "getmetatable(first).__gc = finalize\n"
+                                     "getmetatable(second).__gc = finalize\n"
+                                     "local x = nil + 1\n");
+    GameProgram game("--frames 2 --fixed-dt 0.02", kFolder);
+    ASSERT_TRUE(game.Started());
+    EXPECT_EQ(game.ExitCode(), 44u);
+    EXPECT_EQ(GameLogIn(kFolder),
+              "error: Data\\Scripts\\main.lua:5: attempt to perform arithmetic on a nil value\nfinalized\n");
 }
 
 // A description whose mesh lies above the game's folder is told in the game
