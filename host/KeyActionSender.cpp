@@ -23,19 +23,31 @@ bool IsBound(const ActionBinding& binding)
     return binding.bound && !binding.text.empty();
 }
 
-// Sends the change of one key or button when its binding names an action;
-// answers what the scripts now know of it.
-bool ReportChange(const ActionBinding& binding, bool down, bool reported)
+void SendAction(const char* command, const std::string& action)
 {
-    if (down == reported || !IsBound(binding)) return reported;
-    GetCommandManager()->SendCommandByCategory(kActionsCategory, down ? kActionDown : kActionUp, binding.text);
-    return down;
+    GetCommandManager()->SendCommandByCategory(kActionsCategory, command, action);
+}
+
+// Sends the change of one key or button. It goes down with the action its
+// binding names now, if any, and up with the action it went down with,
+// whatever its binding names by then; actionDown holds that action, empty
+// while the scripts know the input up.
+void ReportChange(const ActionBinding& binding, bool down, std::string& actionDown)
+{
+    if (down && actionDown.empty() && IsBound(binding)) {
+        actionDown = binding.text;
+        SendAction(kActionDown, actionDown);
+    } else if (!down && !actionDown.empty()) {
+        std::string action;
+        action.swap(actionDown);
+        SendAction(kActionUp, action);
+    }
 }
 
 } // namespace
 
 KeyActionSender::KeyActionSender()
-    : m_keysReported(), m_buttonsReported(), m_keysBefore(), m_keysSilenced()
+    : m_keysBefore(), m_keysSilenced()
 {
 }
 
@@ -73,16 +85,15 @@ void KeyActionSender::SendKeyActions(const CPActionsManager& actions, bool assig
 {
     for (int code = 0; code < CPActionsManager::kKeySlots; ++code) {
         const bool down = actions.keysDown[code];
-        if (down == m_keysReported[code] || !HasKeyName(code)) continue;
+        if (down == !m_keyActionsDown[code].empty() || !HasKeyName(code)) continue;
         if (down && (assigning || m_keysSilenced[code])) continue;
-        m_keysReported[code] = ReportChange(actions.keySlots[code], down, m_keysReported[code]);
+        ReportChange(actions.keySlots[code], down, m_keyActionsDown[code]);
     }
 }
 
 void KeyActionSender::SendButtonActions(const CPActionsManager& actions)
 {
     for (int button = 0; button < CPActionsManager::kMouseButtons; ++button) {
-        m_buttonsReported[button] =
-            ReportChange(actions.codeSlots[button], actions.buttonsDown[button], m_buttonsReported[button]);
+        ReportChange(actions.codeSlots[button], actions.buttonsDown[button], m_buttonActionsDown[button]);
     }
 }

@@ -3,6 +3,7 @@
 #include "host/EngineHost.h"
 #include "host/KeyActionSender.h"
 
+#include "core/tests/FileTestSupport.h"
 #include "core/tests/GameObjectTestSupport.h"
 #include "game/PActionsManager.h"
 
@@ -167,6 +168,44 @@ TEST_F(KeyActions, AssignmentTakesTheNextNamedKeyWhichThenStaysSilentUntilReleas
     EXPECT_EQ(Sweep(), Commands());
     PressKey(kSpace, true);
     EXPECT_EQ(Sweep(), Commands{"action_down:fire"});
+}
+
+// A reading of the bindings while a key and a mouse button are held, one
+// that takes their actions away or gives them others: each goes up with the
+// action it went down with, and the action it holds now has not gone down.
+TEST_F(KeyActions, AnInputHeldThroughAReadingGoesUpWithTheActionItWentDownWith)
+{
+    const char* const kHeldFile = "held.cfg";
+    const struct {
+        const char* what;
+        const char* reread;
+        Commands pressedAgain;
+        Commands releasedAgain;
+    } cases[] = {
+        {"actions taken away", "horn;Horn;H;false\r\n", Commands(), Commands()},
+        {"other actions given", "horn;Horn;H;false\r\nnitro;Nitro;Space;false\r\nzoom;Zoom;0;true\r\n",
+         Commands{"action_down:nitro", "action_down:zoom"}, Commands{"action_up:nitro", "action_up:zoom"}},
+    };
+    for (const auto& c : cases) {
+        WriteFileBytes(kHeldFile, "fire;Fire;Space;false\r\nshoot;Shoot;0;true\r\n");
+        ASSERT_EQ(LoadActionsFile(kHeldFile), 0);
+        PressKey(kSpace, true);
+        FeedKeyMessage(WM_LBUTTONDOWN, 0);
+        EXPECT_EQ(Sweep(), (Commands{"action_down:fire", "action_down:shoot"})) << c.what;
+        WriteFileBytes(kHeldFile, c.reread);
+        ASSERT_EQ(LoadActionsFile(kHeldFile), 0);
+        EXPECT_EQ(Sweep(), Commands()) << c.what << ": held through the reading";
+        PressKey(kSpace, false);
+        FeedKeyMessage(WM_LBUTTONUP, 0);
+        EXPECT_EQ(Sweep(), (Commands{"action_up:fire", "action_up:shoot"})) << c.what;
+        PressKey(kSpace, true);
+        FeedKeyMessage(WM_LBUTTONDOWN, 0);
+        EXPECT_EQ(Sweep(), c.pressedAgain) << c.what << ": pressed again";
+        PressKey(kSpace, false);
+        FeedKeyMessage(WM_LBUTTONUP, 0);
+        EXPECT_EQ(Sweep(), c.releasedAgain) << c.what << ": released again";
+    }
+    DeleteFileA(kHeldFile);
 }
 
 TEST(KeyActionsInTheGame, KeysAndButtonsPostedToTheGameWindowReachTheActionsReceivers)
