@@ -163,12 +163,17 @@ size_t CPActionsManager::GetLineCount() const
     return std::min(actionNames.size(), lineBindings.size());
 }
 
+// The action is looked up before any key moves: a misspelt name would
+// otherwise take the key from its holder and give it to no one.
 void CPActionsManager::SetAction(const std::string& actionName, const std::string& keyName)
 {
+    auto action = actions.find(actionName);
+    if (action == actions.end()) {
+        GetGameLog().Report("SetAction: no action is named \"%s\"; no key is moved", actionName.c_str());
+        return;
+    }
     for (auto& entry : actions) TakeKeyAway(entry.second, keyName);
     for (ActionBinding& binding : lineBindings) TakeKeyAway(binding, keyName);
-    auto action = actions.find(actionName);
-    if (action == actions.end()) return;
     const int code = FindKeyCode(keyName);
     if (code < 0) return;
     MoveToKey(action->second, keyName, code);

@@ -367,6 +367,8 @@ TEST_F(ActionsFile, SetActionRebindsEveryLineOfAnActionListedTwice)
     }
 }
 
+// An action no line has, misspelt or empty, moves nothing and takes no key
+// from its holder; game.log names it as given.
 TEST_F(ActionsFile, SetActionMovesAKeyFromActionToAction)
 {
     struct Case {
@@ -374,23 +376,28 @@ TEST_F(ActionsFile, SetActionMovesAKeyFromActionToAction)
         const char* action;
         const char* key;
         const char* saved;
+        std::vector<std::string> told;
     };
     const Case cases[] = {
         {"the key's holder loses it", "jump", "LCtrl",
-         "fire;Fire;undefined key;false\r\nlook;Look;3;true\r\njump;Jump;LCtrl;false\r\n"},
+         "fire;Fire;undefined key;false\r\nlook;Look;3;true\r\njump;Jump;LCtrl;false\r\n", {}},
         {"a key given by number becomes a key by name", "look", "Q",
-         "fire;Fire;LCtrl;false\r\nlook;Look;Q;false\r\njump;Jump;Space;false\r\n"},
-        {"an unknown key name changes nothing", "jump", "Nope", kBindings},
-        {"an unknown action still takes the key away", "crouch", "Space",
-         "fire;Fire;LCtrl;false\r\nlook;Look;3;true\r\njump;Jump;undefined key;false\r\n"},
+         "fire;Fire;LCtrl;false\r\nlook;Look;Q;false\r\njump;Jump;Space;false\r\n", {}},
+        {"an unknown key name changes nothing", "jump", "Nope", kBindings, {}},
+        {"a misspelt action takes no key", "jmup", "Space", kBindings,
+         {"SetAction: no action is named \"jmup\"; no key is moved"}},
+        {"an empty action name takes no key", "", "LCtrl", kBindings,
+         {"SetAction: no action is named \"\"; no key is moved"}},
         {"a digit key takes nothing from a code slot of its number", "jump", "3",
-         "fire;Fire;LCtrl;false\r\nlook;Look;3;true\r\njump;Jump;3;false\r\n"},
+         "fire;Fire;LCtrl;false\r\nlook;Look;3;true\r\njump;Jump;3;false\r\n", {}},
     };
     for (const Case& c : cases) {
         manager = CPActionsManager();
         WriteFileBytes(kActions, kBindings);
         ASSERT_EQ(LoadActionsFile(kActions), 0);
+        GetGameLog().Clear();
         manager.SetAction(c.action, c.key);
+        EXPECT_EQ(GetGameLog().GetLines(), c.told) << c.what;
         EXPECT_EQ(manager.keySlots[29].text, "fire") << "slots follow only after a reload";
         ASSERT_TRUE(SaveActionsFile());
         EXPECT_EQ(ReadFileBytes(kActions), c.saved) << c.what;

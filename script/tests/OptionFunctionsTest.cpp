@@ -1,6 +1,7 @@
 #include "script/tests/ScriptTest.h"
 
 #include "core/FrameClock.h"
+#include "core/ProblemLog.h"
 #include "core/Settings.h"
 #include "core/tests/FileTestSupport.h"
 #include "Sound/PMusic.h"
@@ -8,9 +9,11 @@
 #include "Sound/PSoundManager.h"
 #include "Sound/tests/RecordingFilterGraph.h"
 #include "Sound/tests/WaveFixtures.h"
+#include "game/GameLog.h"
 #include "game/PActionsManager.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -84,6 +87,31 @@ TEST_F(OptionFunctions, RebindingIsWrittenToTheBindingsFileAndReadBack)
     WriteFileBytes(kActions, "");
     Results("SaveActions()");
     EXPECT_EQ(ReadFileBytes(kActions), "fire;Fire;undefined key;false\r\nlook;Look;3;true\r\njump;Jump;LCtrl;false\r\n");
+}
+
+// A name no line has, misspelt or not given, takes no key from its holder;
+// game.log names it as the script gave it, a missing name as "".
+TEST_F(OptionFunctions, SetActionWithANameNoLineHasMovesNoKey)
+{
+    const struct {
+        const char* call;
+        const char* told;
+    } cases[] = {
+        {"SetAction('jmup', 'Space')", "SetAction: no action is named \"jmup\"; no key is moved"},
+        {"SetAction(nil, 'LCtrl')", "SetAction: no action is named \"\"; no key is moved"},
+        {"SetAction('', 'LCtrl')", "SetAction: no action is named \"\"; no key is moved"},
+        {"SetAction({}, 'Space')", "SetAction: no action is named \"\"; no key is moved"},
+    };
+    for (const auto& c : cases) {
+        WriteFileBytes(kActions, kBindings);
+        Results("LoadActions('Actions.cfg')");
+        GetGameLog().Clear();
+        Results(std::string(c.call) + " UpdateActions()");
+        EXPECT_EQ(GetGameLog().GetLines(), std::vector<std::string>{c.told}) << c.call;
+        EXPECT_EQ(ReadFileBytes(kActions), kBindings) << c.call;
+        EXPECT_EQ(actions.keySlots[29].text, "fire") << c.call;
+        EXPECT_EQ(actions.keySlots[57].text, "jump") << c.call;
+    }
 }
 
 // An action bound on two lines keeps both keys, and the options list shows
