@@ -68,8 +68,6 @@ protected:
     ~EnemyOnLevelOne() override
     {
         enemy.reset();
-        if (player) player->SetScriptHandler(nullptr);
-        Unload();
         g_pShotSpawner = m_savedSpawner;
         g_pSoundManager = m_savedSounds;
         FullTime = m_savedTime;
@@ -663,6 +661,7 @@ protected:
         enemyObject.SetPhysicData(nullptr);
         physics.SetRigidBody(nullptr);
         g_damageFactor = 1.0f;
+        EnemyOnLevelOne::TearDown();
     }
 
     CPRigidBody body;

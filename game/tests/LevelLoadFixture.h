@@ -4,6 +4,8 @@
 #include "Render/PObjectLoader.h"
 #include "Render/PSkyMaker.h"
 #include "Render/tests/ResourceTest.h"
+#include "core/CommandReceiver.h"
+#include "core/PObject.h"
 #include "core/PCommandManager.h"
 #include "core/PTaskManager.h"
 #include "core/ProblemLog.h"
@@ -60,6 +62,8 @@ protected:
         g_quadlevels = 0;
         g_static = 0;
     }
+    // A derived TearDown that does not call this class's leaves the level
+    // to go here, still checked, before the engine's objects are unpublished.
     ~LevelLoad() override
     {
         Unload();
@@ -84,6 +88,10 @@ protected:
         ASSERT_TRUE(WriteLevelOne(error)) << error;
         WriteTga(std::string("Data\\Textures\\") + CPTextureCache::kErrorTexture, 2, 2);
     }
+    // The level goes here, not in the destructor: a fixture's receivers are
+    // its own members, destroyed before this class's destructor runs, and
+    // the level's parts tell the receivers they name that they go.
+    void TearDown() override { Unload(); }
 
     // A new level, loaded; loaded tells what Load answered.
     CPLevel& Load(const std::string& name, bool single = false, bool time = false)
@@ -102,7 +110,11 @@ protected:
         EXPECT_TRUE(writer.Save("Data\\Levels\\" + name + ".lvl"));
         return Load(name, single, time);
     }
-    void Unload() { m_level.reset(); }
+    void Unload()
+    {
+        if (m_level) ExpectEveryScriptHandlerLives(*m_level);
+        m_level.reset();
+    }
 
     static LevelFileContent PlayerOnly()
     {
@@ -130,6 +142,23 @@ protected:
     bool loaded = false;
 
 private:
+    // The level's parts tell the receivers they name that they go: a
+    // receiver destroyed before the level would be written to after it was
+    // freed.
+    static void ExpectEveryScriptHandlerLives(CPLevel& level)
+    {
+        CPGameObject::ObjectList parts;
+        if (level.player) level.player->CollectTree(parts);
+        for (const RefPtr<CPGameObject>& racer : level.opponents) racer->CollectTree(parts);
+        for (const RefPtr<CPGameObject>& object : level.levelObjects) object->CollectTree(parts);
+        std::string gone;
+        for (const RefPtr<CPGameObject>& part : parts) {
+            const RefPtr<CommandReceiver> handler = part->GetScriptHandler();
+            if (handler && !IsLiveObject(handler.Get())) gone += " " + part->GetName();
+        }
+        EXPECT_EQ(gone, "") << "parts whose receiver went before the level";
+    }
+
     int m_rolling;
     float m_plane;
     int m_quadlevels;

@@ -1,4 +1,6 @@
 #include "core/FrameClock.h"
+#include "core/ObjectIdentity.h"
+#include "core/tests/FileTestSupport.h"
 #include "core/tests/GameObjectTestSupport.h"
 #include "game/PLine.h"
 #include "game/tests/LevelLoadFixture.h"
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,22 @@ const float kRoadReach = kLevelOneRoadHalfWidth - 0.2f;
 bool StartsWith(const std::string& text, const char* prefix)
 {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+// A description's text with the line added to every section.
+std::string WithLineInEverySection(const std::string& description, const std::string& line)
+{
+    const std::string kLineEnd = "\r\n";
+    std::string text;
+    for (size_t start = 0; start < description.size();) {
+        size_t end = description.find(kLineEnd, start);
+        if (end == std::string::npos) end = description.size();
+        const std::string read = description.substr(start, end - start);
+        start = end + kLineEnd.size();
+        text += read + kLineEnd;
+        if (StartsWith(read, "[")) text += line + kLineEnd;
+    }
+    return text;
 }
 
 } // namespace
@@ -78,8 +97,8 @@ protected:
         started.StartLevel();
         // The player's part that "jeep" drives tells it of itself, last
         // after a level that went before took its own part away.
-        const Texts told = jeep.TakeCommands();
-        EXPECT_TRUE(!told.empty() && StartsWith(told.back(), "add_object:"));
+        toldAtStart = jeep.TakeCommands();
+        EXPECT_TRUE(!toldAtStart.empty() && StartsWith(toldAtStart.back(), "add_object:"));
         level = &started;
         const D3DXVECTOR3& first = started.route[0]->centre;
         const D3DXVECTOR3& second = started.route[1]->centre;
@@ -162,6 +181,8 @@ protected:
     Receiver gameMenu;
     Receiver jeep;
     Receiver mainScript;
+    // What "jeep" was told as the race started.
+    Texts toldAtStart;
     CPLevel* level = nullptr;
     // +1 when the route runs counter-clockwise round the ring, -1 when clockwise.
     float routeTurn = 1.0f;
@@ -243,6 +264,27 @@ TEST_F(LevelRace, TheRouteAndTheRacesMarksLieOnTheRoadsMiddle)
     }
     ASSERT_EQ(marks.size(), 4u);
     for (const auto& mark : marks) EXPECT_NEAR(offMiddle(mark.second), 0.0f, kReach) << mark.first;
+}
+
+// The demo's car gives the driving script to its root alone; a car that
+// gives it to every part has every part tell the script of itself as the
+// race starts. The level stays for the fixture to unload, while the script
+// still listens to the parts telling it that they go.
+TEST_F(LevelRace, EveryPartOfACarGivenTheDrivingScriptTellsItOfItself)
+{
+    const std::string description = "Data\\Meshes\\zil_130_.rdf";
+    WriteFile(description, WithLineInEverySection(ReadFileBytes(description), "script=jeep"));
+    CPLevel& race = StartRace(false);
+    CPGameObject::ObjectList parts;
+    race.player->CollectTree(parts);
+    std::set<const void*> expected, told;
+    for (const RefPtr<CPGameObject>& part : parts) expected.insert(part.Get());
+    const std::string kAdded = "add_object:";
+    for (const std::string& command : toldAtStart) {
+        if (StartsWith(command, kAdded.c_str())) told.insert(ObjectFromIdentityText(command.c_str() + kAdded.size()));
+    }
+    EXPECT_GT(expected.size(), 20u);
+    EXPECT_EQ(told, expected);
 }
 
 // The nitro zone across the ring's bottom holds a car driving through it.
