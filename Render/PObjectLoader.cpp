@@ -277,8 +277,27 @@ CPGameObject* NamedParent(CPGameObject& root, const std::string& name)
 
 RefPtr<CPGameObject> CPObjectLoader::LoadObject(const std::string& name, int typeOffset)
 {
+    return LoadNested(name, typeOffset, nullptr);
+}
+
+RefPtr<CPGameObject> CPObjectLoader::LoadObjectWithoutStandIn(const std::string& name, int typeOffset,
+                                                              std::string& fault)
+{
+    return LoadNested(name, typeOffset, &fault);
+}
+
+RefPtr<CPGameObject> CPObjectLoader::LoadNested(const std::string& name, int typeOffset, std::string* faultTaken)
+{
     ++m_loadDepth;
-    RefPtr<CPGameObject> object = LoadDescribedObject(name, typeOffset);
+    std::string fault;
+    RefPtr<CPGameObject> object = LoadDescribedObject(name, typeOffset, fault);
+    if (!object && faultTaken) {
+        m_shadowTexturesActive = false;
+        *faultTaken = fault;
+    } else if (!object) {
+        RecordError(fault);
+        object = LoadFallback(typeOffset);
+    }
     if (--m_loadDepth == 0) HandOver(object.Get());
     return object;
 }
@@ -335,15 +354,17 @@ bool CPObjectLoader::OpensInFolder(const char* folder, const char* key, const st
     return CheckNameInsideFolder(NamePlace(key), name) && FileOpens(folder + name);
 }
 
-RefPtr<CPGameObject> CPObjectLoader::LoadDescribedObject(const std::string& name, int typeOffset)
+RefPtr<CPGameObject> CPObjectLoader::LoadDescribedObject(const std::string& name, int typeOffset,
+                                                         std::string& fault)
 {
-    if (!CheckNameInsideFolder(NamePlace(m_loading.empty() ? "object description" : "lod"), name)) {
-        return LoadFallback(typeOffset);
+    if (!IsNameInsideFolder(name)) {
+        fault = OutsideFolderLine(NamePlace(m_loading.empty() ? "object description" : "lod"), name);
+        return nullptr;
     }
     CPDataFile file(DescriptionPath(name), false);
     if (FAILED(file.Load())) {
-        RecordError(DescriptionPath(name) + ": the description does not open");
-        return LoadFallback(typeOffset);
+        fault = DescriptionPath(name) + ": the description does not open";
+        return nullptr;
     }
     ObjectDescription description;
     description.Parse(file.GetData(), file.GetDataSize());
@@ -354,10 +375,10 @@ RefPtr<CPGameObject> CPObjectLoader::LoadDescribedObject(const std::string& name
     try {
         object = BuildObject(name, description, typeOffset);
     } catch (const MeshFileError& error) {
-        RecordError(error.what());
+        fault = error.what();
     }
     m_loading.pop_back();
-    if (!object) return LoadFallback(typeOffset);
+    if (!object) return nullptr;
     if (!description.descriptionName.empty() &&
         CheckNameInsideFolder(kMeshFolder + name + ": description", description.descriptionName)) {
         object->SetDescriptionName(description.descriptionName);
@@ -414,7 +435,9 @@ RefPtr<CPGameObject> CPObjectLoader::BuildObject(const std::string& name, Object
 RefPtr<CPGameObject> CPObjectLoader::BuildFromMeshFile(const std::string& name, ObjectDescription& description,
                                                        int typeOffset)
 {
-    if (!CheckNameInsideFolder(NamePlace("mesh"), description.meshEntry)) return nullptr;
+    if (!IsNameInsideFolder(description.meshEntry)) {
+        throw MeshFileError(OutsideFolderLine(NamePlace("mesh"), description.meshEntry));
+    }
     m_currentMeshName = description.meshEntry;
     StringToLower(m_currentMeshName);
     const std::string path = kMeshFolder + description.meshEntry;
@@ -422,8 +445,7 @@ RefPtr<CPGameObject> CPObjectLoader::BuildFromMeshFile(const std::string& name, 
     if (FAILED(file.Load())) {
         // Named by the description that gives it: the mesh's own name may
         // be empty or say nothing of where it came from.
-        RecordError(LoadingPath() + ": the mesh file \"" + description.meshEntry + "\" does not open");
-        return nullptr;
+        throw MeshFileError(LoadingPath() + ": the mesh file \"" + description.meshEntry + "\" does not open");
     }
     MeshFileReader stream(file, path);
     const bool p3d = m_currentMeshName.size() >= 3 &&
@@ -495,10 +517,7 @@ RefPtr<CPGameObject> CPObjectLoader::BuildFromAnimationFiles(const std::string& 
         }
         root->UpdateTransform();
     }
-    if (!root) {
-        RecordError(kMeshFolder + name + ": none of the animation files opens");
-        return nullptr;
-    }
+    if (!root) throw MeshFileError(kMeshFolder + name + ": none of the animation files opens");
     AddLevelsOfDetail(*root, description, typeOffset);
     AddSprites(*root, description, typeOffset, kSpriteAnimForm);
     return root;

@@ -51,6 +51,11 @@ public:
     // of a failed build, entries whose parent is missing, tracks no part
     // took) is deleted before the tree is handed over.
     RefPtr<CPGameObject> LoadObject(const std::string& name, int typeOffset);
+    // As LoadObject, but a description that does not build gives none in
+    // place of the "wrong.rdf" object, and the fault is handed back instead
+    // of told: for an object that no stand-in may play, whose caller tells
+    // the fault as its own.
+    RefPtr<CPGameObject> LoadObjectWithoutStandIn(const std::string& name, int typeOffset, std::string& fault);
     // Whether "Data\Meshes\" + the name is there to be loaded: a caller
     // for which a missing object is no fault asks first, so that only a
     // damaged one is reported.
@@ -86,7 +91,13 @@ public:
     bool AreShadowTexturesActive() const { return m_shadowTexturesActive; }
 
 private:
-    RefPtr<CPGameObject> LoadDescribedObject(const std::string& name, int typeOffset);
+    // Counts the nesting and hands the outermost load's tree over; a fault
+    // goes to the caller where it takes it, else it is told and the
+    // fallback is loaded.
+    RefPtr<CPGameObject> LoadNested(const std::string& name, int typeOffset, std::string* faultTaken);
+    // The object of the description, or none with the fault that kept it
+    // from being built.
+    RefPtr<CPGameObject> LoadDescribedObject(const std::string& name, int typeOffset, std::string& fault);
     // The path of the description being loaded; empty outside a load.
     std::string LoadingPath() const;
     // What a refused file name is reported with: that description, if any,

@@ -11,7 +11,11 @@ ProblemLog& GetRenderLog()
 bool CheckNameInsideFolder(const std::string& givenBy, const std::string& name)
 {
     if (IsNameInsideFolder(name)) return true;
-    GetRenderLog().Report("%s \"%s\" names a file outside the game's folders; not read", givenBy.c_str(),
-                          name.c_str());
+    GetRenderLog().Report("%s", OutsideFolderLine(givenBy, name).c_str());
     return false;
+}
+
+std::string OutsideFolderLine(const std::string& givenBy, const std::string& name)
+{
+    return givenBy + " \"" + name + "\" names a file outside the game's folders; not read";
 }

@@ -12,3 +12,5 @@ ProblemLog& GetRenderLog();
 // looked up in (IsNameInsideFolder). A name that does not is reported with
 // what gave it, and the caller takes it for a file that is not there.
 bool CheckNameInsideFolder(const std::string& givenBy, const std::string& name);
+// The line that reports such a name.
+std::string OutsideFolderLine(const std::string& givenBy, const std::string& name);

@@ -429,8 +429,10 @@ public:
 
 private:
     // The object loader's object of the description, owned by the level;
-    // none for a name that could lie outside the game's folders.
-    RefPtr<CPGameObject> LoadOwned(const std::string& name, int flags);
+    // none for a name that could lie outside the game's folders. Given a
+    // fault to fill, a description that does not build gives none and its
+    // fault in place of the loader's stand-in.
+    RefPtr<CPGameObject> LoadOwned(const std::string& name, int flags, std::string* fault = nullptr);
     void ResetForLoad(bool single, bool time);
     void PrepareDrivers();
     void LoadGhostCar();

@@ -228,13 +228,15 @@ bool CPLevel::IsLevelStarted()
 
 // Names come from level files, saves and scripts: a description that could
 // lie outside the game's folders is not loaded.
-RefPtr<CPGameObject> CPLevel::LoadOwned(const std::string& name, int flags)
+RefPtr<CPGameObject> CPLevel::LoadOwned(const std::string& name, int flags, std::string* fault)
 {
     if (!IsNameInsideFolder(name)) {
         ReportProblem(name + ": names a file outside the game's folders; not loaded");
         return nullptr;
     }
-    RefPtr<CPGameObject> object = g_pObjectLoader ? g_pObjectLoader->LoadObject(name, flags) : nullptr;
+    if (!g_pObjectLoader) return nullptr;
+    RefPtr<CPGameObject> object = fault ? g_pObjectLoader->LoadObjectWithoutStandIn(name, flags, *fault)
+                                        : g_pObjectLoader->LoadObject(name, flags);
     Own(object.Get());
     return object;
 }
@@ -314,22 +316,19 @@ std::string CPLevel::GhostCarDescription(const std::string& carModel)
     return carModel + kGhostSuffix;
 }
 
-// A missing ghost is told as the ghost's, with the file it needs, and no
-// stand-in drives in its place: the loader's own line would name only a
-// file, and its fallback object would race as the ghost.
+// A ghost whose description is missing or does not build is told as the
+// ghost's, with the fault, and no stand-in drives in its place: the
+// loader's own line would name only a file, and its fallback object would
+// race as the ghost.
 void CPLevel::LoadGhostCar()
 {
     if (!timeMode) return;
     CPGameData* data = GetGameData();
     BestTimeRecord* best = data ? data->GetBestTime(levelNumber) : nullptr;
     if (!best || best->carModel.empty()) return;
-    const std::string name = GhostCarDescription(best->carModel);
-    if (IsNameInsideFolder(name) && !CPObjectLoader::HasDescription(name)) {
-        ReportProblem("the time trial's ghost is not shown: " + CPObjectLoader::DescriptionPath(name) +
-                      " does not open");
-        return;
-    }
-    ghostCar = LoadOwned(name, kObjectFlags);
+    std::string fault;
+    ghostCar = LoadOwned(GhostCarDescription(best->carModel), kObjectFlags, &fault);
+    if (!fault.empty()) ReportProblem("the time trial's ghost is not shown: " + fault);
 }
 
 bool CPLevel::ReadDescription(const std::string& name, LevelDescription& description)

@@ -504,8 +504,42 @@ TEST_F(LevelLoad, TimeModeTellsInOneLineThatTheGhostOfACarWithoutItsDescriptionI
     DeleteFileA("Data\\Meshes\\wrong.rdf");
     ASSERT_TRUE(loaded) << Errors(level);
     EXPECT_FALSE(level.ghostCar);
-    EXPECT_EQ(told, std::vector<std::string>{
-                        "game: the time trial's ghost is not shown: Data\\Meshes\\tvr1_.rdf does not open"});
+    EXPECT_EQ(told, std::vector<std::string>{"game: the time trial's ghost is not shown: "
+                                             "Data\\Meshes\\tvr1_.rdf: the description does not open"});
+}
+
+// A ghost description that is there but does not build, by a misspelt or a
+// damaged mesh file, is told in the same one line with the loader's fault,
+// and the loader's stand-in does not race as the ghost either.
+TEST_F(LevelLoad, TimeModeTellsInOneLineThatAGhostWhoseDescriptionDoesNotBuildIsNotShown)
+{
+    ASSERT_TRUE(CopyFileA("Data\\Meshes\\barrel.rdf", "Data\\Meshes\\wrong.rdf", FALSE));
+    WriteFile("Data\\Meshes\\tvr1.msh", std::string("\1\0\0\0\1\0", 6));
+    data.bestTimes[0].carModel = "tvr1";
+    const struct {
+        const char* description;
+        const char* fault;
+    } rows[] = {
+        {"mesh=tvr1.mhs\n[tvr1]\ntexturefile1=tvr1.tga\n",
+         "Data\\Meshes\\tvr1_.rdf: the mesh file \"tvr1.mhs\" does not open"},
+        {"mesh=tvr1.msh\n[tvr1]\ntexturefile1=tvr1.tga\n",
+         "Data\\Meshes\\tvr1.msh: part count runs past the end of the file"},
+    };
+    for (const auto& row : rows) {
+        WriteFile("Data\\Meshes\\tvr1_.rdf", row.description);
+        std::vector<std::string> told;
+        ProblemLog::DropHeldLines();
+        const ProblemLog::Sink before =
+            ProblemLog::SetSink([&told](const std::string& line) { told.push_back(line); });
+        CPLevel& level = Load("level1", false, true);
+        ProblemLog::SetSink(before);
+        ASSERT_TRUE(loaded) << Errors(level);
+        EXPECT_FALSE(level.ghostCar) << row.fault;
+        EXPECT_EQ(told, std::vector<std::string>{std::string("game: the time trial's ghost is not shown: ") +
+                                                 row.fault});
+    }
+    DeleteFileA("Data\\Meshes\\wrong.rdf");
+    DeleteFileA("Data\\Meshes\\tvr1_.rdf");
 }
 
 // A best run's model that leads outside the game's folders loads no ghost,
