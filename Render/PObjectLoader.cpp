@@ -19,6 +19,7 @@
 #include "Render/PRender.h"
 #include "Render/PRenderObject.h"
 #include "Render/PSprite.h"
+#include "Render/PTexture.h"
 #include "Render/RenderLog.h"
 #include "Render/TextureAsker.h"
 
@@ -273,6 +274,12 @@ CPGameObject* NamedParent(CPGameObject& root, const std::string& name)
     return root.FindChild(name).Get();
 }
 
+// A part that a mesh file made: a static or a morph-animated one.
+bool IsMeshPart(const CPGameObject& object)
+{
+    return object.GetKind() == CPGameObject::kKindMesh || object.GetKind() == CPGameObject::kKindAnimated;
+}
+
 } // namespace
 
 RefPtr<CPGameObject> CPObjectLoader::LoadObject(const std::string& name, int typeOffset)
@@ -310,7 +317,48 @@ void CPObjectLoader::RecordError(const std::string& error)
     const size_t kErrorsKept = 100;
     m_errors.push_back(error);
     if (m_errors.size() > kErrorsKept) m_errors.erase(m_errors.begin());
-    if (m_toldErrors.insert(error).second) GetRenderLog().Report("%s", error.c_str());
+    TellOnce(error);
+}
+
+void CPObjectLoader::TellOnce(const std::string& line)
+{
+    if (m_toldLines.insert(line).second) GetRenderLog().Report("%s", line.c_str());
+}
+
+// A section is read by the mesh part or the sprite of its name. The part
+// names lie inside the binary mesh file, where a modder cannot read them,
+// so a section that names none is told with the names it could take.
+void CPObjectLoader::TellSectionsThatNameNoPart(const ObjectDescription& description, CPGameObject& root)
+{
+    CPGameObject::ObjectList objects;
+    root.CollectTree(objects);
+    std::unordered_set<std::string> readers;
+    std::string partNames;
+    for (const RefPtr<CPGameObject>& object : objects) {
+        if (!IsMeshPart(*object)) continue;
+        readers.insert(object->GetName());
+        partNames += (partNames.empty() ? "\"" : ", \"") + object->GetName() + "\"";
+    }
+    for (const std::string& sprite : description.sprites) readers.insert(FieldAt(SplitFields(sprite, ","), 0));
+    std::vector<std::string> unread;
+    for (const SectionMap::value_type& section : description.sections) {
+        if (!readers.count(section.first)) unread.push_back(section.first);
+    }
+    std::sort(unread.begin(), unread.end());
+    for (const std::string& section : unread) {
+        TellOnce(LoadingPath() + ": section [" + section + "] names no part of the mesh, so no part reads it; " +
+                 "the mesh's parts: " + (partNames.empty() ? std::string("none") : partNames));
+    }
+}
+
+// A drawn part without a first texture is drawn with the stand-in texture,
+// which the texture cache, asked for no file, does not tell.
+void CPObjectLoader::TellPartWithoutTexture(const CPGameObject& part, const KeySection& section)
+{
+    if (!IsMeshPart(part) || !part.IsVisible() || !KeyText(section, "texturefile1").empty()) return;
+    const std::string partPlace = "part \"" + part.GetName() + "\"";
+    TellOnce(NamePlace(partPlace.c_str()) + " names no texture (no \"texturefile1\" in a section [" +
+             part.GetName() + "]); " + CPTextureCache::kErrorTexture + " is drawn in its place");
 }
 
 CPGameObject* CPObjectLoader::MakeGameObject(const std::string& name)
@@ -374,6 +422,7 @@ RefPtr<CPGameObject> CPObjectLoader::LoadDescribedObject(const std::string& name
     RefPtr<CPGameObject> object;
     try {
         object = BuildObject(name, description, typeOffset);
+        TellSectionsThatNameNoPart(description, *object);
     } catch (const MeshFileError& error) {
         fault = error.what();
     }
@@ -900,6 +949,7 @@ void CPObjectLoader::ApplyObjectKeys(RefPtr<CPGameObject> part, const KeySection
         part->SetCollision(atoi(found->second.c_str()) != 0);
     }
     if ((found = section.find("flametype")) != section.end()) part->SetFlameType(atoi(found->second.c_str()));
+    TellPartWithoutTexture(*part, section);
     ApplyFireMaterial(*part, KeyText(section, "texturefile1"));
     if ((found = section.find("script")) != section.end()) {
         RefPtr<CommandReceiver> handler;

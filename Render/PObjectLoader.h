@@ -116,6 +116,10 @@ private:
     }
     void HandOver(CPGameObject* root);
     void RecordError(const std::string& error);
+    // Tells the line to the renderer's log the first time it is met.
+    void TellOnce(const std::string& line);
+    void TellSectionsThatNameNoPart(const ObjectDescription& description, CPGameObject& root);
+    void TellPartWithoutTexture(const CPGameObject& part, const KeySection& section);
 
     RefPtr<CPGameObject> BuildObject(const std::string& name, ObjectDescription& description, int typeOffset);
     RefPtr<CPGameObject> BuildFromMeshFile(const std::string& name, ObjectDescription& description,
@@ -160,7 +164,7 @@ private:
     // that names one of them would load without end.
     std::vector<std::string> m_loading;
     std::vector<std::string> m_errors;
-    std::unordered_set<std::string> m_toldErrors;
+    std::unordered_set<std::string> m_toldLines;
     // Nesting of LoadObject: levels of detail and the fallback load inside
     // the outermost one, which alone hands its tree over.
     int m_loadDepth;

@@ -827,6 +827,60 @@ TEST_F(ObjectLoaderTest, AFaultIsToldOnceHoweverOftenItsDescriptionIsLoaded)
     EXPECT_EQ(loader.GetErrors().size(), 4u);
 }
 
+// A section named after the object instead of its mesh part, and a drawn
+// part left without a first texture (with no section, or a section without
+// "texturefile1"), are each told once with the description, however often
+// it loads; the section with the mesh's part names, static or
+// morph-animated. A section a sprite reads, and an invisible part, tell
+// nothing; neither is a load fault.
+TEST_F(ObjectLoaderTest, ASectionThatNamesNoPartAndAPartWithoutTextureAreToldOnce)
+{
+    WriteTga("Data\\Textures\\error.tga", 2, 2);
+    WriteTga("Data\\Textures\\stone.tga", 4, 4);
+    WriteTriangleMesh("signpost.msh", "Post", {"Board", "Lamp", "Frame"});
+    WriteDescription("signpost.rdf", DescriptionWriter("signpost.msh")
+                                         .Key("sprite", "glow,0,1,0,0.5,board")
+                                         .Section("signpost")
+                                         .Key("texturefile1", "stone.tga")
+                                         .Section("board")
+                                         .Key("texturefile1", "stone.tga")
+                                         .Section("lamp")
+                                         .Key("effectfile", "stone.fx")
+                                         .Section("frame")
+                                         .Key("visible", "0")
+                                         .Section("glow")
+                                         .Key("texturefile1", "stone.tga")
+                                         .Section("Boards")
+                                         .Key("texturefile1", "stone.tga"));
+    FixtureWriter walk;
+    WriteAnimationMeshFile(walk, BodyPart(2), false);
+    WriteMesh("walk.msh", walk);
+    WriteDescription("walker.rdf", DescriptionWriter("anim;walk,walk.msh")
+                                       .Section("walker")
+                                       .Key("texturefile1", "stone.tga")
+                                       .Section("body")
+                                       .Key("texturefile1", "stone.tga"));
+    GetRenderLog().Clear();
+    for (int load = 0; load < 3; ++load) {
+        for (const char* name : {"signpost.rdf", "walker.rdf"}) EXPECT_TRUE(loader.LoadObject(name, 0)) << name;
+    }
+    const std::string unread = "names no part of the mesh, so no part reads it; ";
+    const std::string parts = "the mesh's parts: \"post\", \"board\", \"lamp\", \"frame\"";
+    EXPECT_EQ(GetRenderLog().GetLines(),
+              (std::vector<std::string>{
+                  "Data\\Meshes\\signpost.rdf: part \"lamp\" names no texture (no \"texturefile1\" in a section "
+                  "[lamp]); error.tga is drawn in its place",
+                  "Data\\Meshes\\signpost.rdf: part \"post\" names no texture (no \"texturefile1\" in a section "
+                  "[post]); error.tga is drawn in its place",
+                  "Data\\Meshes\\signpost.rdf: section [boards] " + unread + parts,
+                  "Data\\Meshes\\signpost.rdf: section [signpost] " + unread + parts,
+                  "Data\\Meshes\\walker.rdf: part \"arm\" names no texture (no \"texturefile1\" in a section "
+                  "[arm]); error.tga is drawn in its place",
+                  "Data\\Meshes\\walker.rdf: section [walker] " + unread + "the mesh's parts: \"body\", \"arm\"",
+              }));
+    EXPECT_TRUE(loader.GetErrors().empty());
+}
+
 TEST_F(ObjectLoaderTest, NameFieldsHoldAtMost259BytesBeforeTheirZero)
 {
     const std::string longest(259, 'n');
