@@ -1,5 +1,6 @@
 #include "demo/DemoData.h"
 #include "host/EngineHost.h"
+#include "host/OpeningScene.h"
 #include "demo/DemoScripts.h"
 #include "game/PLevel.h"
 #include "script/ScriptHost.h"
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -178,9 +180,28 @@ uint32_t Texel(IDirect3DTexture9* texture, int x, int y)
     return texel;
 }
 
+// The least and the greatest corner of the box around an object's drawn
+// vertices, as its mesh holds them before any placement, written out so
+// that a failure shows them.
+std::string DrawnCorners(CPGameObject& object)
+{
+    std::vector<Vertex48>& vertices = object.GetRenderObject()->GetLocalVertices();
+    if (vertices.empty()) return "no vertices";
+    D3DXVECTOR3 least = vertices[0].position, greatest = least;
+    for (const Vertex48& vertex : vertices) {
+        D3DXVec3Minimize(&least, &least, &vertex.position);
+        D3DXVec3Maximize(&greatest, &greatest, &vertex.position);
+    }
+    char text[128];
+    snprintf(text, sizeof text, "(%g, %g, %g) to (%g, %g, %g)", least.x, least.y, least.z, greatest.x, greatest.y,
+             greatest.z);
+    return text;
+}
+
 // "error.tga" and "wrong.rdf" load as the game loads them: a checker of
 // 8-texel cells, magenta in the top left corner, and a box of half size 1
-// drawn with it. They stand in for a texture and a description that are not
+// drawn with it, its drawn corners as its collision box's and half the
+// opening box's. They stand in for a texture and a description that are not
 // there, each told in one line, and loading them tells nothing more.
 TEST(DemoGame, ShipsTheTextureAndTheObjectThatStandInForWhatDoesNotLoad)
 {
@@ -216,6 +237,11 @@ TEST(DemoGame, ShipsTheTextureAndTheObjectThatStandInForWhatDoesNotLoad)
         ASSERT_EQ(marker->GetParts().size(), 1u);
         EXPECT_EQ(marker->GetParts()[0].GetHalfExtents(), D3DXVECTOR3(1.0f, 1.0f, 1.0f));
         ASSERT_NE(marker->GetRenderObject(), nullptr);
+        EXPECT_EQ(DrawnCorners(*marker), "(-1, -1, -1) to (1, 1, 1)");
+        RefPtr<CPGameObject> openingBox = g_pObjectLoader->LoadObject(OpeningScene::kBoxDescription, 0);
+        loaded.Add(openingBox.Get());
+        ASSERT_TRUE(openingBox && openingBox->GetRenderObject());
+        EXPECT_EQ(DrawnCorners(*openingBox), "(-2, -2, -2) to (2, 2, 2)");
         RefPtr<CPMaterial> material;
         marker->GetRenderObject()->GetMaterial(material);
         ASSERT_TRUE(material);
