@@ -856,10 +856,14 @@ TEST_F(ObjectLoaderTest, ASectionThatNamesNoPartAndAPartWithoutTextureAreToldOnc
     WriteAnimationMeshFile(walk, BodyPart(2), false);
     WriteMesh("walk.msh", walk);
     WriteDescription("walker.rdf", DescriptionWriter("anim;walk,walk.msh")
+                                       .Section("legs")
+                                       .Key("visible", "0")
                                        .Section("walker")
                                        .Key("texturefile1", "stone.tga")
                                        .Section("body")
-                                       .Key("texturefile1", "stone.tga"));
+                                       .Key("texturefile1", "stone.tga")
+                                       .Section("head")
+                                       .Key("visible", "0"));
     GetRenderLog().Clear();
     for (int load = 0; load < 3; ++load) {
         for (const char* name : {"signpost.rdf", "walker.rdf"}) EXPECT_TRUE(loader.LoadObject(name, 0)) << name;
@@ -876,8 +880,35 @@ TEST_F(ObjectLoaderTest, ASectionThatNamesNoPartAndAPartWithoutTextureAreToldOnc
                   "Data\\Meshes\\signpost.rdf: section [signpost] " + unread + parts,
                   "Data\\Meshes\\walker.rdf: part \"arm\" names no texture (no \"texturefile1\" in a section "
                   "[arm]); error.tga is drawn in its place",
+                  "Data\\Meshes\\walker.rdf: section [head] " + unread + "the mesh's parts: \"body\", \"arm\"",
+                  "Data\\Meshes\\walker.rdf: section [legs] " + unread + "the mesh's parts: \"body\", \"arm\"",
                   "Data\\Meshes\\walker.rdf: section [walker] " + unread + "the mesh's parts: \"body\", \"arm\"",
               }));
+    EXPECT_TRUE(loader.GetErrors().empty());
+}
+
+// For an object no stand-in may play: a description that does not build
+// gives none, not "wrong.rdf", and its fault goes to the caller alone, told
+// nowhere and kept in no list; its shadow textures end with the load.
+TEST_F(ObjectLoaderTest, ALoadWithoutStandInHandsTheFaultBackUntold)
+{
+    WriteFallback();
+    WriteDescription("ghost.rdf", DescriptionWriter("gost.msh").Key("shadowtextures", "shadows,_s.dds,_s.fx"));
+    GetRenderLog().Clear();
+    const struct {
+        const char* name;
+        const char* fault;
+    } rows[] = {
+        {"ghost.rdf", "Data\\Meshes\\ghost.rdf: the mesh file \"gost.msh\" does not open"},
+        {"nothing.rdf", "Data\\Meshes\\nothing.rdf: the description does not open"},
+    };
+    for (const auto& row : rows) {
+        std::string fault;
+        EXPECT_FALSE(loader.LoadObjectWithoutStandIn(row.name, 0, fault)) << row.name;
+        EXPECT_EQ(fault, row.fault);
+        EXPECT_FALSE(loader.AreShadowTexturesActive()) << row.name;
+    }
+    EXPECT_TRUE(GetRenderLog().GetLines().empty());
     EXPECT_TRUE(loader.GetErrors().empty());
 }
 
