@@ -70,6 +70,14 @@ bool ReadEntryLine(InterfaceFileReader& reader, const char* keyword, std::string
     return true;
 }
 
+const char kListSeparator = ',';
+
+// Definition lines hold a comma list; a keyword is one word.
+bool IsMeantAsKeyword(const std::string& line)
+{
+    return line.find(kListSeparator) == std::string::npos;
+}
+
 float ScreenShare(float position, int screenSize)
 {
     return screenSize > 0 ? position / static_cast<float>(screenSize) : 0.0f;
@@ -233,9 +241,12 @@ void CPInterface::RequestMaterial(int type, const std::string& effect, const std
 }
 
 // Keywords are whole lines in any letter case; other lines are passed
-// over. A run of lines that are no keyword is told once, at its first
-// line: after a misspelt keyword come its definition lines. An entry whose
-// definition lines are missing ends the file.
+// over. A line without a comma is meant as a keyword, since every
+// definition line carries a comma list after its name: such a line that is
+// no keyword is a misspelt one and is told at its own line wherever it
+// stands. A run of definition lines where a keyword belongs (the lines of a
+// misspelt keyword, or one line too many) is one slip, told once at its
+// first line. An entry whose definition lines are missing ends the file.
 void CPInterface::ReadEntries(InterfaceFileReader& reader, const std::string& texture, float textureWidth,
                               float textureHeight)
 {
@@ -246,7 +257,7 @@ void CPInterface::ReadEntries(InterfaceFileReader& reader, const std::string& te
         std::string word = line;
         StringToLower(word);
         const bool entry = ReadEntry(reader, word, texture, textureWidth, textureHeight, more);
-        if (!entry && !passingOver) {
+        if (!entry && (!passingOver || IsMeantAsKeyword(line))) {
             reader.Report("\"%s\" is no keyword; it is passed over with the lines after it up to the next keyword",
                           line.c_str());
         }

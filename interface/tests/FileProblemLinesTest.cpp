@@ -87,6 +87,13 @@ INSTANTIATE_TEST_SUITE_P(
              kScreenTop + "window\nback 0,0,64,64,0,0,32,32\nfront 0,0,8,8,0,0,8,8\n",
              {"Data\\Interface\\menu1024.int:8: \"front 0,0,8,8,0,0,8,8\" is no keyword; it is passed over with the "
               "lines after it up to the next keyword"}},
+        Slip{"a misspelt keyword right after a window line too many", kScreen,
+             kScreenTop + "window\nback 0,0,64,64,0,0,32,32\nfront 0,0,8,8,0,0,8,8\nbuton\n"
+                          "start 10,10,32,16,0,0,32,16\nstart_h 0,0,32,16,0,16,32,16\nstart_p 0,0,32,16,32,0,32,16\n",
+             {"Data\\Interface\\menu1024.int:8: \"front 0,0,8,8,0,0,8,8\" is no keyword; it is passed over with the "
+              "lines after it up to the next keyword",
+              "Data\\Interface\\menu1024.int:9: \"buton\" is no keyword; it is passed over with the lines after it up "
+              "to the next keyword"}},
         Slip{"a light number", kScreen, "// the main menu\nmenu\n\nmenu.tga,256,128\nlight,on,0,0,-1,1,abc,1\n",
              {"Data\\Interface\\menu1024.int:5: \"abc\" is not a decimal number; it reads as 0"}},
         Slip{"a text without its key", kScreen, kScreenTop + "text\ntitle small,10,20\n",
