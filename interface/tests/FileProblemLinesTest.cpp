@@ -94,6 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
               "lines after it up to the next keyword",
               "Data\\Interface\\menu1024.int:9: \"buton\" is no keyword; it is passed over with the lines after it up "
               "to the next keyword"}},
+        Slip{"a misspelt keyword in capitals, quoted as written", kScreen,
+             kScreenTop + "BUTON\nstart 10,10,32,16,0,0,32,16\nBack 0,0,64,64,0,0,32,32\n",
+             {"Data\\Interface\\menu1024.int:6: \"BUTON\" is no keyword; it is passed over with the lines after it up "
+              "to the next keyword"}},
         Slip{"a light number", kScreen, "// the main menu\nmenu\n\nmenu.tga,256,128\nlight,on,0,0,-1,1,abc,1\n",
              {"Data\\Interface\\menu1024.int:5: \"abc\" is not a decimal number; it reads as 0"}},
         Slip{"a text without its key", kScreen, kScreenTop + "text\ntitle small,10,20\n",
