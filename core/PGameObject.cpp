@@ -227,7 +227,10 @@ void CPGameObject::CopyFrom(RefPtr<CPGameObject> source)
     if (source.Get() == this) return;
     CopyBoxesFrom(*source);
     m_kind = source->m_kind;
+    // The document keeps the name of the file it was read from, which
+    // reports about what it names give.
     m_description = source->m_description;
+    m_descriptionName = source->m_descriptionName;
     CopyComponentFrom(*source);
     CopyPartsFrom(*source);
     CopyAnimationsFrom(*source);
@@ -659,7 +662,12 @@ void CPGameObject::OnEnemyAnimationEvent()
 
 bool CPGameObject::LoadDescription()
 {
-    return LoadXmlDataFile(m_description, kDescriptionFolder + m_descriptionName);
+    return LoadXmlDataFile(m_description, GetDescriptionPath());
+}
+
+std::string CPGameObject::GetDescriptionPath() const
+{
+    return kDescriptionFolder + m_descriptionName;
 }
 
 void SetObjectShadowFlag(CPGameObject* object, bool flag)

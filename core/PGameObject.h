@@ -192,8 +192,10 @@ public:
     void OnEnemyAnimationEnd();
     void OnEnemyAnimationEvent();
 
-    // Loads "Data\Descriptions\" + the description name into the document.
+    // Reads the file at the description's path into the document.
     bool LoadDescription();
+    // "Data\Descriptions\" + the description name.
+    std::string GetDescriptionPath() const;
     void SetDescriptionName(const std::string& name) { m_descriptionName = name; }
     TiXmlDocument& GetDescriptionDocument() { return m_description; }
 

@@ -6,6 +6,7 @@
 #include "Render/PRender.h"
 #include "Render/PRenderObject.h"
 #include "Render/PRenderQueue.h"
+#include "Render/TextureAsker.h"
 #include "Sound/NSound.h"
 #include "core/FrameClock.h"
 #include "game/PLevel.h"
@@ -114,6 +115,8 @@ void CPPlayer::SetupShadow()
     m_shadows.Add(shadow.Get());
     CPMaterialManager* materials = GetMaterialManager();
     if (!shadow || !materials) return;
+    // The car's XML description names the shadow's texture.
+    const TextureAsker asker(GetDescriptionPath());
     RefPtr<CPMaterial> material;
     materials->CreateMaterial(material, kShadowMaterialType, kShadowEffect,
                               std::vector<std::string>{car->GetShadowName()});

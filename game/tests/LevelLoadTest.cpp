@@ -5,6 +5,7 @@
 #include "Render/PIVertexBuffer.h"
 #include "Render/PMaterial.h"
 #include "Render/PRenderQueue.h"
+#include "Render/RenderLog.h"
 #include "Render/PTexture.h"
 #include "Render/tests/MeshFixtures.h"
 #include "core/FrameClock.h"
@@ -20,8 +21,10 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 
 namespace {
 
@@ -794,6 +797,62 @@ TEST_F(LevelLoad, RacersDrawTheirShadowWithTheCarsShadowTexture)
         EXPECT_EQ(material->GetTextureBlock()->GetTexture(0)->GetName(), "car_shadow.tga");
     }
 }
+
+// A texture of the level that does not load, told once by the texture
+// cache with the file that names it: the ground's by the level file, whose
+// name picks them, and a racer's shadow by the car's XML description. The
+// slip is made by deleting a file, or by misspelling a name in one.
+struct LevelTextureSlip {
+    const char* what;
+    const char* file;
+    const char* name;
+    const char* misspelt;
+    std::string told;
+};
+
+void PrintTo(const LevelTextureSlip& slip, std::ostream* out)
+{
+    *out << slip.what;
+}
+
+class LevelTextureSlips : public LevelLoad, public testing::WithParamInterface<LevelTextureSlip> {
+protected:
+    void MakeTheSlip(const LevelTextureSlip& slip)
+    {
+        if (!slip.misspelt) {
+            ASSERT_TRUE(DeleteFileA(slip.file));
+            return;
+        }
+        std::ifstream in(slip.file, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const size_t at = text.find(slip.name);
+        ASSERT_NE(at, std::string::npos) << slip.file;
+        WriteFile(slip.file, text.replace(at, std::strlen(slip.name), slip.misspelt));
+    }
+};
+
+TEST_P(LevelTextureSlips, AreToldWithTheFileThatNamesThem)
+{
+    const LevelTextureSlip& slip = GetParam();
+    MakeTheSlip(slip);
+    GetRenderLog().Clear();
+    CPLevel& level = Load("level1");
+    ASSERT_TRUE(loaded) << Errors(level);
+    std::vector<std::string> told;
+    for (const std::string& line : GetRenderLog().GetLines()) {
+        if (line.find("texture \"") != std::string::npos) told.push_back(line);
+    }
+    EXPECT_EQ(told, std::vector<std::string>{slip.told}) << slip.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Level, LevelTextureSlips,
+    testing::Values(
+        LevelTextureSlip{"a misspelt shadow in the player car's description", "Data\\Descriptions\\zil_130_.xml",
+                         "car_shadow.tga", "car_shadw.tga",
+                         "Data\\Descriptions\\zil_130_.xml: texture \"car_shadw.tga\" does not open; error.tga is "
+                         "drawn in its place"}));
 
 TEST_F(LevelLoad, TheStaticBatchIsOpenedAroundTheTreeBuildOnlyWhenAskedFor)
 {
