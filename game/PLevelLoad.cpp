@@ -5,6 +5,7 @@
 #include "Render/PObjectLoader.h"
 #include "Render/PRender.h"
 #include "Render/PRenderObject.h"
+#include "Render/TextureAsker.h"
 #include "core/AnimationRequest.h"
 #include "core/DataLines.h"
 #include "core/PDataFile.h"
@@ -509,6 +510,8 @@ void CPLevel::BuildGround(const std::string& name)
     CPRenderObject* mesh = planeObject ? planeObject->GetRenderObject() : nullptr;
     if (!mesh) return;
     if (CPMaterialManager* materials = GetMaterialManager()) {
+        // The level's name picks the ground's textures.
+        const TextureAsker asker(LevelPath(name));
         RefPtr<CPMaterial> material;
         materials->CreateMaterial(material, kTerrainMaterialType, kTerrainEffect,
                                   {name + "\\color.dds", name + "\\detail1.dds"});

@@ -849,6 +849,9 @@ TEST_P(LevelTextureSlips, AreToldWithTheFileThatNamesThem)
 INSTANTIATE_TEST_SUITE_P(
     Level, LevelTextureSlips,
     testing::Values(
+        LevelTextureSlip{"a ground texture missing", "Data\\Textures\\level1\\detail1.dds", nullptr, nullptr,
+                         "Data\\Levels\\level1.lvl: texture \"level1\\detail1.dds\" does not open; error.tga is "
+                         "drawn in its place"},
         LevelTextureSlip{"a misspelt shadow in the player car's description", "Data\\Descriptions\\zil_130_.xml",
                          "car_shadow.tga", "car_shadw.tga",
                          "Data\\Descriptions\\zil_130_.xml: texture \"car_shadw.tga\" does not open; error.tga is "
