@@ -5,6 +5,7 @@
 #include "Render/PParticleManager.h"
 #include "Render/ParticleFile.h"
 #include "Render/RenderStates.h"
+#include "Render/TextureAsker.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,6 +138,9 @@ ParticleBatchSet::ParticleBatchSet(CPParticleManager& manager, const std::vector
                                    CPTextureCache* textures)
     : m_manager(manager)
 {
+    // The emitter definitions are the particle file's, and a particle's
+    // name in it names the particle's texture.
+    const TextureAsker asker(kParticleFile);
     for (const NamedEmitter& emitter : emitters) {
         const std::string& name = emitter.definition.particleName;
         if (Find(name)) continue;

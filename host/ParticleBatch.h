@@ -77,7 +77,9 @@ private:
 
 // The batches of every particle name that the emitter definitions use, one
 // each, entered in the particle manager, which forgets them again when the
-// set goes: the host steps them once a frame and draws the active ones.
+// set goes: the host steps them once a frame and draws the active ones. The
+// definitions are those of "Data\Particles.txt", so a texture that does not
+// load is told with that file as the one that names it.
 class ParticleBatchSet {
 public:
     ParticleBatchSet(CPParticleManager& manager, const std::vector<NamedEmitter>& emitters,

@@ -2,6 +2,7 @@
 
 #include "Render/PParticleManager.h"
 #include "Render/ParticleFile.h"
+#include "Render/RenderLog.h"
 #include "Render/tests/RecordingDevice.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +185,25 @@ TEST(ParticleQuad, IsTurnedByTheStartAngleAboutTheViewDirection)
     EXPECT_NEAR(D3DXVec3Dot(&offset, &right), -0.5f * (std::sqrt(3.0f) / 2.0f + 0.5f), 1e-4f);
     EXPECT_NEAR(D3DXVec3Dot(&offset, &upward), 0.5f * (std::sqrt(3.0f) / 2.0f - 0.5f), 1e-4f);
     EXPECT_EQ(topLeft.tex0, D3DXVECTOR2(0.0f, 0.0f));
+}
+
+// The particle file's emitters name the particles, and so their textures:
+// one that does not load is told once with that file, however many
+// emitters use it. No device is published, so error.tga fails too.
+TEST(ParticleTextures, ATextureThatDoesNotLoadIsToldOnceWithTheParticleFile)
+{
+    CPTextureCache textures;
+    CPParticleManager manager;
+    NamedEmitter exhaust = Smoke();
+    exhaust.name = "exhaust";
+    GetRenderLog().Clear();
+    {
+        ParticleBatchSet batches{manager, {Smoke(), exhaust}, &textures};
+    }
+    EXPECT_EQ(GetRenderLog().GetLines(),
+              std::vector<std::string>{"Data\\Particles.txt: texture \"smoke.tga\" does not open; error.tga does not "
+                                       "load either, so it is drawn without a texture"});
+    textures.DestroyAll();
 }
 
 } // namespace
