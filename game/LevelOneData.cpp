@@ -44,7 +44,8 @@ const int kBands = 4;
 // The part of the player's car that the script "jeep" drives.
 const char* const kPlayerScript = "jeep";
 const char* const kSkyTexture = "Data\\Textures\\level1_sky.tga";
-const char* const kSunTexture = "level1_sun.tga";
+// The sky loads its textures by their path from the game's folder.
+const char* const kSunTexture = "Data\\Textures\\level1_sun.tga";
 const D3DCOLOR kSunColour = 0xFFFFF0C0;
 const float kSunElevationDegrees = 50.0f;
 const D3DCOLOR kWhite = 0xFFFFFFFF;
@@ -508,8 +509,7 @@ bool WriteLevelOne(std::string& error)
     return WriteBytes(std::string("Data\\Textures\\") + kTexture, SolidTgaImage(kImageSize, kImageSize, kTextureColour),
                       error) &&
            WriteBytes(kSkyTexture, SolidTgaImage(kImageSize, kImageSize, kWhite), error) &&
-           WriteBytes(std::string("Data\\Textures\\") + kSunTexture, SolidTgaImage(kImageSize, kImageSize, kSunColour),
-                      error) &&
+           WriteBytes(kSunTexture, SolidTgaImage(kImageSize, kImageSize, kSunColour), error) &&
            WriteBytes(std::string("Data\\Textures\\") + kCarShadow,
                       SolidTgaImage(kImageSize, kImageSize, kShadowColour), error) &&
            WriteBytes(kGroundTextures[0], SolidDdsImage(kGroundImageSize, kGroundColours[0]), error) &&
