@@ -2,6 +2,7 @@
 
 #include "DynamicSky/SkyLighting.h"
 #include "DynamicSky/SkyTextFile.h"
+#include "Render/TextureAsker.h"
 
 #include <algorithm>
 #include <climits>
@@ -177,8 +178,10 @@ void CPDynamicSky::InitDome(float radius, int segments, float centreX, float cen
 
 void CPDynamicSky::Load(const std::string& name)
 {
+    const std::string path = SkyFilePath(name);
+    const TextureAsker asker(path);
     SkyscapeDescription sky;
-    if (ReadSkyscapeFile(SkyFilePath(name), sky)) Build(sky);
+    if (ReadSkyscapeFile(path, sky)) Build(sky);
     LoadSecondEffect(kLightEffect);
 }
 
@@ -211,6 +214,7 @@ void CPDynamicSky::BuildQuads(const SkyscapeDescription& sky)
 {
     for (const SkyscapeDescription::Quad& read : sky.quads) {
         CPSkyQuad* quad = new CPSkyQuad();
+        quad->ShareToldTextures(*this);
         quad->SetEffectNames(sky.firstQuadEffect, sky.secondQuadEffect);
         quad->SetDirection(read.axis);
         quad->SetDistance(read.distance);

@@ -1,5 +1,6 @@
 #include "DynamicSky/PSkyQuad.h"
 
+#include "Render/TextureAsker.h"
 #include "core/StringUtils.h"
 
 #include <cmath>
@@ -77,9 +78,11 @@ void CPSkyQuad::SetEffectNames(const std::string& first, const std::string& seco
     m_secondEffect = second;
 }
 
+// The quad moves on to its later textures while the sky runs, long after
+// the file that names them was read: each name keeps that file.
 void CPSkyQuad::AddTexture(const std::string& name)
 {
-    m_textures.push_back(name);
+    m_textures.push_back(NamedTexture{name, TextureAsker::CurrentFile()});
 }
 
 void CPSkyQuad::SetDirection(const D3DXVECTOR3& direction)
@@ -102,7 +105,7 @@ void CPSkyQuad::Build(float halfSize)
     }
     SetGeometry(vertices, std::vector<uint16_t>(std::begin(kQuadIndices), std::end(kQuadIndices)),
                 false);
-    if (!m_textures.empty()) LoadTexture(m_textures[m_textureIndex]);
+    if (!m_textures.empty()) LoadCurrentTexture();
     LoadEffect(m_secondEffect);
 }
 
@@ -117,7 +120,14 @@ void CPSkyQuad::NextTexture()
 {
     if (m_textures.empty()) return;
     m_textureIndex = (m_textureIndex + 1) % static_cast<int>(m_textures.size());
-    LoadTexture(m_textures[m_textureIndex]);
+    LoadCurrentTexture();
+}
+
+void CPSkyQuad::LoadCurrentTexture()
+{
+    const NamedTexture& texture = m_textures[m_textureIndex];
+    const TextureAsker asker(texture.namedBy);
+    LoadTexture(texture.name);
 }
 
 void CPSkyQuad::SetAlpha(int alpha)

@@ -21,6 +21,8 @@ public:
     virtual void Update(float step);
 
     void SetEffectNames(const std::string& first, const std::string& second);
+    // A texture name, kept with the file of the living texture asker as
+    // the file that names it.
     void AddTexture(const std::string& name);
     // The square of half size s in the plane y = 0, the texture at the
     // current index (none without names) and the second effect.
@@ -48,6 +50,13 @@ public:
     const D3DXMATRIX& GetWorld() const { return m_world; }
 
 private:
+    // A texture name and the file that names it.
+    struct NamedTexture {
+        std::string name;
+        std::string namedBy;
+    };
+
+    void LoadCurrentTexture();
     void PlaceOnCircle();
     D3DXMATRIX UprightTurn(const D3DXMATRIX& facing) const;
 
@@ -60,7 +69,7 @@ private:
     float m_angle;
     float m_stateAngle;
     float m_scale;
-    std::vector<std::string> m_textures;
+    std::vector<NamedTexture> m_textures;
     int m_textureIndex;
     D3DXMATRIX m_orientation;
 };

@@ -1,7 +1,9 @@
 #include "DynamicSky/VertexObject.h"
 
+#include "DynamicSky/SkyLog.h"
 #include "Render/EffectFactory.h"
 #include "Render/PRender.h"
+#include "Render/TextureAsker.h"
 #include "core/PDXErrorLog.h"
 #include "core/PDataFile.h"
 
@@ -25,6 +27,10 @@ const DWORD kMipFilter = D3DX_FILTER_TRIANGLE | D3DX_FILTER_DITHER;
 const UINT kVertexBufferBytes = CPVertexObject::kMaxVertices * sizeof(Vertex48);
 const UINT kIndexBufferBytes = CPVertexObject::kMaxIndices * sizeof(uint16_t);
 const char* const kTextureParameter = "tex0";
+// What is drawn in place of a texture that does not load: the object keeps
+// what it held.
+const char* const kTextureBeforeStays = "the texture shown before stays in its place";
+const char* const kDrawnWithoutTexture = "it is drawn without a texture";
 const UINT kTriangleCorners = 3;
 
 template <class T>
@@ -59,7 +65,9 @@ CPVertexObject::CPVertexObject()
       m_useSecondEffect(false),
       m_vertexBuffer(nullptr),
       m_indexBuffer(nullptr),
-      m_colourFromTexture(false)
+      m_colourFromTexture(false),
+      m_tellsTextures(true),
+      m_toldTextures(std::make_shared<std::unordered_set<std::string>>())
 {
     D3DXMatrixIdentity(&m_world);
 }
@@ -88,16 +96,36 @@ void CPVertexObject::OnResetDevice()
 int CPVertexObject::LoadTexture(const std::string& path)
 {
     CPDataFile file(path, false);
-    if (FAILED(file.Load())) return 0;
+    if (FAILED(file.Load())) {
+        TellTextureNotLoaded(path, TextureAsker::kDoesNotOpen);
+        return 0;
+    }
     IDirect3DTexture9* texture = nullptr;
     HRESULT result = D3DXCreateTextureFromFileInMemoryEx(
         RenderDevice(), file.GetData(), static_cast<UINT>(file.GetDataSize()), D3DX_DEFAULT,
         D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, kMipFilter, 0,
         nullptr, nullptr, &texture);
-    if (ReportDXError(result, kSourceFile, kTextureErrorLine)) return result;
+    if (ReportDXError(result, kSourceFile, kTextureErrorLine)) {
+        TellTextureNotLoaded(path, TextureAsker::kNoImage);
+        return result;
+    }
     ReleaseAndClear(m_texture);
     m_texture = texture;
     return result;
+}
+
+// Once per name, as the texture cache tells its own: a sky quad loads its
+// textures again each time it moves on to the next one, and quads may name
+// the same texture.
+void CPVertexObject::TellTextureNotLoaded(const std::string& path, const char* why)
+{
+    if (!m_tellsTextures || !m_toldTextures->insert(path).second) return;
+    TextureAsker::TellNotLoaded(GetSkyLog(), path, why, m_texture ? kTextureBeforeStays : kDrawnWithoutTexture);
+}
+
+void CPVertexObject::ShareToldTextures(const CPVertexObject& owner)
+{
+    m_toldTextures = owner.m_toldTextures;
 }
 
 int CPVertexObject::LoadEffect(const std::string& path)

@@ -8,7 +8,9 @@
 #include <d3dx9math.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 // A drawable of the sky: a list of 48-byte vertices and 16-bit indices kept
@@ -28,8 +30,14 @@ public:
     void OnResetDevice() override;
 
     // A file that cannot be read answers 0 and changes nothing; otherwise
-    // the creation's result, the new texture replacing the old one.
+    // the creation's result, the new texture replacing the old one. A
+    // texture that does not load is told in the sky's log, once per name
+    // among the objects that share what they told, with the file of the
+    // living texture asker (Render/TextureAsker.h).
     int LoadTexture(const std::string& path);
+    // From now on a texture name told by either object is told by neither
+    // again: a sky's drawables tell each name once between them.
+    void ShareToldTextures(const CPVertexObject& owner);
     // Both release the held effect first; a file that cannot be read
     // answers the read's failure, otherwise the compile's result.
     int LoadEffect(const std::string& path);
@@ -73,11 +81,17 @@ protected:
     // (the vertex diffuse then only carries alpha) or from the texture
     // modulated by the vertex colour.
     bool m_colourFromTexture;
+    // Whether a texture that does not load is told at all.
+    bool m_tellsTextures;
 
 private:
+    void TellTextureNotLoaded(const std::string& path, const char* why);
     int LoadEffectInto(ID3DXEffect*& effect, const std::string& path, int errorLine);
     bool CreateBuffers();
     HRESULT Upload();
+
+    // The texture names told so far, shared with ShareToldTextures.
+    std::shared_ptr<std::unordered_set<std::string>> m_toldTextures;
 };
 
 // Draws vertex objects on the device that the host hands in together with

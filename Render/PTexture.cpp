@@ -35,11 +35,9 @@ const UINT kSingleMipLevel = 1;
 const DWORD kMipFilter = D3DX_FILTER_TRIANGLE | D3DX_FILTER_DITHER;
 const int kTexLodUnset = -1;
 
-// Why a load failed, and what stands in, as the game log tells them.
+// No failure yet, and what stands in for a texture that does not load, as
+// the game log tells it.
 const char* const kNoFailure = "";
-const char* const kOutsideFolders = "names a file outside the game's folders";
-const char* const kDoesNotOpen = "does not open";
-const char* const kNoImage = "is no image the game can read";
 const char* const kErrorTextureDrawn = "error.tga is drawn in its place";
 const char* const kNothingDrawn = "error.tga does not load either, so it is drawn without a texture";
 
@@ -114,20 +112,20 @@ bool CPTexture::Load(const std::string& request)
     m_name = request;
     m_typeName = kTypeNamePrefix + request;
     m_loadFailure = kNoFailure;
-    if (!IsNameInsideFolder(parsed.fileName)) return Fail(kOutsideFolders);
+    if (!IsNameInsideFolder(parsed.fileName)) return Fail(TextureAsker::kOutsideFolders);
     const std::string path = TexturePath(parsed.fileName);
 
     const bool noMip = parsed.HasOption(kNoMipOption);
     const UINT mipLevels = noMip ? kSingleMipLevel : kFullMipChain;
     CPDataFile file(path, false);
-    if (FAILED(file.Load())) return Fail(kDoesNotOpen);
+    if (FAILED(file.Load())) return Fail(TextureAsker::kDoesNotOpen);
 
     const UINT size = static_cast<UINT>(file.GetDataSize());
     const bool cube = parsed.HasOption(kCubeOption);
     if (cube) m_cube = true;
     const bool created = cube ? CreateCubeTexture(file.GetData(), size, mipLevels)
                               : Create2DTexture(file.GetData(), size, mipLevels, !noMip);
-    if (!created) return Fail(kNoImage);
+    if (!created) return Fail(TextureAsker::kNoImage);
     return true;
 }
 
@@ -242,10 +240,8 @@ void CPTextureCache::TellReplaced(const std::string& request, const CPTexture& f
 {
     const std::string fileName = ParseResourceRequest(request).fileName;
     if (fileName.empty() || !m_toldFileNames.insert(fileName).second) return;
-    const std::string& asker = TextureAsker::CurrentFile();
-    const std::string place = asker.empty() ? std::string() : asker + ": ";
-    GetRenderLog().Report("%stexture \"%s\" %s; %s", place.c_str(), request.c_str(), failed.GetLoadFailure(),
-                          errorTextureLoaded ? kErrorTextureDrawn : kNothingDrawn);
+    TextureAsker::TellNotLoaded(GetRenderLog(), request, failed.GetLoadFailure(),
+                                errorTextureLoaded ? kErrorTextureDrawn : kNothingDrawn);
 }
 
 void CPTextureCache::GetTextureBlock(RefPtr<CPTextureBlock>& block, std::vector<std::string> names)

@@ -1,5 +1,11 @@
 #include "Render/TextureAsker.h"
 
+#include "core/ProblemLog.h"
+
+const char* const TextureAsker::kDoesNotOpen = "does not open";
+const char* const TextureAsker::kNoImage = "is no image the game can read";
+const char* const TextureAsker::kOutsideFolders = "names a file outside the game's folders";
+
 namespace {
 
 const TextureAsker* g_innermost = nullptr;
@@ -20,4 +26,11 @@ const std::string& TextureAsker::CurrentFile()
 {
     static const std::string kNoFile;
     return g_innermost ? g_innermost->m_file : kNoFile;
+}
+
+void TextureAsker::TellNotLoaded(ProblemLog& log, const std::string& name, const char* why, const char* instead)
+{
+    const std::string& asker = CurrentFile();
+    const std::string place = asker.empty() ? std::string() : asker + ": ";
+    log.Report("%stexture \"%s\" %s; %s", place.c_str(), name.c_str(), why, instead);
 }

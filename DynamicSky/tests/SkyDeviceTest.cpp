@@ -1,10 +1,12 @@
 #include "DynamicSky/PDynamicSky.h"
 #include "DynamicSky/PDynamicSkyMaker.h"
+#include "DynamicSky/PSkyQuad.h"
 #include "DynamicSky/VertexObject.h"
 #include "DynamicSky/tests/SkyTestSupport.h"
 #include "Render/tests/TestDevice.h"
 
 #include <cstdint>
+#include <ostream>
 
 namespace {
 
@@ -161,5 +163,63 @@ TEST_F(SkyOnDevice, ALoadedTextureReplacesAndReleasesTheOld)
     EXPECT_NE(object.LoadTexture("Data\\Textures\\broken.tga"), D3D_OK);
     EXPECT_EQ(object.GetTexture(), second) << "a failed creation keeps the texture";
 }
+
+// A skyscape's dome and quads naming textures that do not load, and the
+// quads stepped on through their lists a number of times: each name is told
+// once, with the skyscape that names it and what the sky shows instead.
+// The volume cloud's own texture is nowhere here, and is not told.
+struct SkyTextureSlip {
+    const char* what;
+    std::string dome;
+    std::vector<std::vector<std::string>> quadTextures;
+    int steps;
+    std::vector<std::string> told;
+};
+
+void PrintTo(const SkyTextureSlip& slip, std::ostream* out)
+{
+    *out << slip.what;
+}
+
+class SkyTextureSlips : public SkyOnDevice, public testing::WithParamInterface<SkyTextureSlip> {};
+
+TEST_P(SkyTextureSlips, AreToldOnceWithTheSkyscapeThatNamesThem)
+{
+    WriteWhiteTexture("Data\\Textures\\white.tga");
+    WriteFile("Data\\Textures\\broken.tga", "not an image");
+    const SkyTextureSlip& slip = GetParam();
+    SkyscapeDescription description = ExampleSky(16, 2, 1, static_cast<int>(slip.quadTextures.size()));
+    description.domeTexture = slip.dome;
+    for (size_t quad = 0; quad < slip.quadTextures.size(); ++quad) {
+        description.quads[quad].textures = slip.quadTextures[quad];
+    }
+    WriteSky("skyscape6.txt", description);
+    CPDynamicSky sky;
+    sky.Load("skyscape6.txt");
+    ASSERT_TRUE(sky.IsLoaded());
+    for (int step = 0; step < slip.steps; ++step) {
+        for (CPSkyQuad* quad : sky.GetQuads()) quad->NextTexture();
+    }
+    EXPECT_EQ(reports, slip.told) << slip.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sky, SkyTextureSlips,
+    testing::Values(
+        SkyTextureSlip{"textures that load", "Data\\Textures\\white.tga", {{"Data\\Textures\\white.tga"}}, 2, {}},
+        SkyTextureSlip{"a dome texture that does not open", "Data\\Textures\\whte.tga", {}, 0,
+                       {"Data\\Clouds\\skyscape6.txt: texture \"Data\\Textures\\whte.tga\" does not open; it is "
+                        "drawn without a texture"}},
+        SkyTextureSlip{"a dome texture that is no image", "Data\\Textures\\broken.tga", {}, 0,
+                       {"Data\\Clouds\\skyscape6.txt: texture \"Data\\Textures\\broken.tga\" is no image the game "
+                        "can read; it is drawn without a texture"}},
+        SkyTextureSlip{"a quad's second texture, come round to three times", "Data\\Textures\\white.tga",
+                       {{"Data\\Textures\\white.tga", "Data\\Textures\\sun2.tga"}}, 5,
+                       {"Data\\Clouds\\skyscape6.txt: texture \"Data\\Textures\\sun2.tga\" does not open; the "
+                        "texture shown before stays in its place"}},
+        SkyTextureSlip{"two quads and the dome naming one texture", "Data\\Textures\\stars.tga",
+                       {{"Data\\Textures\\stars.tga"}, {"Data\\Textures\\stars.tga"}}, 1,
+                       {"Data\\Clouds\\skyscape6.txt: texture \"Data\\Textures\\stars.tga\" does not open; it is "
+                        "drawn without a texture"}}));
 
 } // namespace
