@@ -4,12 +4,14 @@
 # were asked: each form must build both programs, the launcher and the game
 # it starts, and start its program in the tree it built. Needs no Wine, no
 # display and no build.
+#   run-builds-what-it-starts.sh [<run.sh to check>]    (default tools/run.sh)
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
+checked=${1:-$repo/tools/run.sh}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/tools" "$scratch/fakes"
-cp "$repo/tools/run.sh" "$scratch/tools/"
+cp "$checked" "$scratch/tools/run.sh"
 asked=$scratch/asked
 
 # Each fake writes its name and arguments, paths relative to the scratch copy.
@@ -57,7 +59,9 @@ demo-data.sh $tree
 ${last//<tree>/$tree}"
     got=$(cat "$asked" 2>/dev/null || true)
     if [ "$status" -ne 0 ] || [ "$got" != "$expected" ]; then
-        echo "run-builds-what-it-starts: run.sh${form:+ $form} (DISPLAY '$display') ended with $status and asked:" >&2
+        where="without a display"
+        [ -z "$display" ] || where="on display $display"
+        echo "run-builds-what-it-starts: run.sh${form:+ $form} $where ended with $status and asked:" >&2
         echo "$got" >&2
         echo "run-builds-what-it-starts: it should have asked:" >&2
         echo "$expected" >&2
