@@ -16,6 +16,7 @@ faults=(
     "the launcher alone built|s/^program_targets=(Hollowmere _Hollowmere)\$/program_targets=(Hollowmere)/|$on_display, $without_display"
     '--game starting the launcher|s/^    program=_Hollowmere\.exe$/    program=Hollowmere.exe/|run.sh --game on display :99'
     "the program started outside its tree|/^    cd \"\\\$tree\"\$/d|$on_display"
+    "the virtual display's line without its bash|s/ bash \"\$0\" --on-virtual-display/ \"\$0\" --on-virtual-display/|$without_display"
 )
 failed=0
 for row in "${faults[@]}"; do

@@ -14,27 +14,35 @@ mkdir "$scratch/tools" "$scratch/fakes"
 cp "$checked" "$scratch/tools/run.sh"
 asked=$scratch/asked
 
-# Each fake writes its name and arguments, paths relative to the scratch copy.
+# Each fake writes its name and arguments, paths relative to the scratch
+# copy. A call of a shape it does not expect it writes down as unexpected and
+# fails at once: a broken run.sh must fail the check, not leave a fake
+# waiting or looping.
 fake() {
-    local path=$1 body=$2
+    local path=$1 expected=$2 body=$3
     cat > "$path" <<FAKE
 #!/usr/bin/env bash
 root='$scratch/'
 note() { local line="\$*"; echo "\${line//"\$root"/}" >> "$asked"; }
+$expected || { note unexpected: "\$(basename "\$0")" "\$@"; exit 1; }
 $body
 FAKE
     chmod +x "$path"
 }
 # The build makes its tree, as the real one does: run.sh enters it.
-fake "$scratch/tools/build.sh" 'note build.sh "$@"
+fake "$scratch/tools/build.sh" '[ "$1" = i686 ] || [ "$1" = x86_64 ]' 'note build.sh "$@"
 [ "$1" = i686 ] && tree=build || tree=build/x64
 mkdir -p "$(dirname "$0")/../$tree"'
-fake "$scratch/tools/wine-prefix.sh" 'note wine-prefix.sh "$@"'
-fake "$scratch/tools/demo-data.sh" 'note demo-data.sh "$@"'
-fake "$scratch/tools/wine-run.sh" 'note wine-run.sh "$@" in "$PWD"'
+fake "$scratch/tools/wine-prefix.sh" '[ $# -eq 1 ]' 'note wine-prefix.sh "$@"'
+fake "$scratch/tools/demo-data.sh" '[ $# -eq 1 ]' 'note demo-data.sh "$@"'
+fake "$scratch/tools/wine-run.sh" '[ $# -eq 2 ]' 'note wine-run.sh "$@" in "$PWD"'
 # Only what it runs on the virtual display; its own options are left out.
-fake "$scratch/fakes/xvfb-run" 'while [ "$1" != bash ]; do shift; done
+fake "$scratch/fakes/xvfb-run" '[ $# -ge 4 ] && [ "$1" = -a ] && [ "$2" = -s ] && [ "$4" = bash ]' 'shift 3
 note xvfb-run "$@"'
+# What runs only on a display: run.sh hands that to the scripts above.
+for tool in wine wine64 wineserver xdotool import; do
+    fake "$scratch/fakes/$tool" false ''
+done
 
 # form of run.sh | display | what it runs last, in the tree it built
 cases=(
