@@ -29,19 +29,17 @@ function(hm_subsystem name)
 endfunction()
 
 # A GoogleTest executable registered with CTest; it runs under Wine in a
-# scratch folder of its own so tests that write files never meet. It passes
-# only with GoogleTest's closing line and no failed test: under Wine a
-# program that dies part way (a stack overflow late in a long run) can
-# still end with exit code 0.
+# scratch folder of its own so tests that write files never meet. CTest runs
+# it through tools/tests/run-test-program.sh, which passes it only with
+# GoogleTest's closing line, no failed test and exit code 0.
 function(hm_test_executable name)
     add_executable(${name} ${ARGN})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE gtest gmock gtest_main)
     hm_strict_warnings(${name})
-    set(scratch ${PROJECT_BINARY_DIR}/testrun/${name})
-    file(MAKE_DIRECTORY ${scratch})
-    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${scratch})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 600
-                         PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] [0-9]+ tests?\\."
-                         FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]")
+    file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/testrun/${name})
+    add_test(NAME ${name}
+             COMMAND bash ${PROJECT_SOURCE_DIR}/tools/tests/run-test-program.sh ${PROJECT_BINARY_DIR}
+                     $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endfunction()

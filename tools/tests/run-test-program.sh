@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Runs a GoogleTest program of a build tree under Wine, as CTest runs every
+# test program:
+#   run-test-program.sh <build tree> <program>
+# The program runs in its own scratch folder, <tree>/testrun/<program's
+# name>.
+#
+# The program passes only when GoogleTest's closing line is there, no test
+# failed, Wine told of no unhandled exception and the exit code is 0.
+# Neither the lines nor the exit code is enough alone: a program that dies
+# part way (a stack overflow late in a long run) can still end with exit code
+# 0 under Wine, and so, now and then, can one that crashes after its summary
+# (in a global destructor), which has printed a whole summary. Wine tells
+# every unhandled exception, whatever exit code follows.
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+tree=$(cd "$1" && pwd)
+program=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+name=$(basename "$program" .exe)
+scratch=$tree/testrun/$name
+closing_line='^\[  PASSED  \] [0-9]+ tests?\.'
+failed_line='^\[  FAILED  \]'
+unhandled_exception_line='^wine: Unhandled '
+
+mkdir -p "$scratch"
+cd "$scratch"
+
+# Into a file, not a pipe: a program a test started and left running would
+# hold a pipe open. The file is shown as it grows.
+output=$(mktemp)
+trap 'rm -f "$output"' EXIT
+"$repo/tools/wine-run.sh" "$tree" "$program" > "$output" 2>&1 &
+runner=$!
+tail --pid="$runner" -n +1 -f "$output"
+status=0
+wait "$runner" || status=$?
+
+faults=()
+grep -Eq "$closing_line" "$output" || faults+=("no closing line of GoogleTest")
+if grep -Eq "$failed_line" "$output"; then
+    faults+=("a test failed")
+fi
+if grep -Eq "$unhandled_exception_line" "$output"; then
+    faults+=("Wine told of an unhandled exception")
+fi
+[ "$status" -eq 0 ] || faults+=("exit code $status")
+for fault in "${faults[@]}"; do
+    echo "run-test-program: $name: $fault" >&2
+done
+[ ${#faults[@]} -eq 0 ]

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Runs the test program test_rule_probe through CTest, as CTest runs every
+# test program, armed in turn to fail each way a test program can (see
+# tools/tests/test-rule-probe/TestRuleProbe.cpp): the unarmed run must pass,
+# and each armed run must fail for its own fault and no other.
+#   test-rule-sees-failures.sh <build tree>
+set -euo pipefail
+tree=$(cd "${1:?usage: test-rule-sees-failures.sh <build tree>}" && pwd)
+probe_tests=$tree/tools/tests/test-rule-probe
+
+# arm | what the rule finds wrong, ";" between the faults (none: it passes),
+# as an extended regular expression: Wine ends a program that crashed after
+# its summary now and then with exit code 0, and the rule must fail it all
+# the same
+cases=(
+    "|"
+    "fail|a test failed;exit code N"
+    "crash-after-summary|Wine told of an unhandled exception(;exit code N)?"
+    "abort-after-summary|exit code N"
+    "exit-before-summary|no closing line of GoogleTest"
+)
+failed=0
+for row in "${cases[@]}"; do
+    IFS='|' read -r arm expected <<< "$row"
+    status=0
+    output=$(env -u GTEST_FILTER HM_TEST_RULE_PROBE="$arm" \
+                 ctest --test-dir "$probe_tests" -R '^test_rule_probe$' --no-tests=error --output-on-failure 2>&1) \
+        || status=$?
+    found=$(sed -n 's/^run-test-program: test_rule_probe: //p' <<< "$output" \
+            | sed 's/^exit code [0-9]*$/exit code N/' | paste -sd ';')
+    if [ -z "$expected" ] && [ "$status" -eq 0 ] && [ -z "$found" ]; then
+        continue
+    fi
+    if [ -n "$expected" ] && [ "$status" -ne 0 ] && [[ $found =~ ^($expected)$ ]]; then
+        continue
+    fi
+    echo "test-rule-sees-failures: the probe armed to '${arm:-nothing}' ended CTest with $status," \
+         "the rule found '$found', it should find '$expected':" >&2
+    echo "$output" >&2
+    failed=1
+done
+[ "$failed" -eq 0 ] || exit 1
+echo "test-rule-sees-failures: the rule passes the whole run and fails each fault for that fault alone"
