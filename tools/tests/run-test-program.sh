@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Runs a GoogleTest program of a build tree under Wine, as CTest runs every
 # test program:
-#   run-test-program.sh <build tree> <program>
+#   run-test-program.sh <build tree> <program> [<preparation> [arguments]...]
 # The program runs in its own scratch folder, <tree>/testrun/<program's
-# name>.
+# name>, emptied first: no test may pass on a file that an earlier run left
+# there. A preparation, when given, runs in the emptied folder before the
+# program.
 #
 # The program passes only when GoogleTest's closing line is there, no test
 # failed, Wine told of no unhandled exception and the exit code is 0.
@@ -16,14 +18,19 @@ set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 tree=$(cd "$1" && pwd)
 program=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+shift 2
 name=$(basename "$program" .exe)
 scratch=$tree/testrun/$name
 closing_line='^\[  PASSED  \] [0-9]+ tests?\.'
 failed_line='^\[  FAILED  \]'
 unhandled_exception_line='^wine: Unhandled '
 
+rm -rf "$scratch"
 mkdir -p "$scratch"
 cd "$scratch"
+if [ $# -gt 0 ]; then
+    "$@"
+fi
 
 # Into a file, not a pipe: a program a test started and left running would
 # hold a pipe open. The file is shown as it grows.

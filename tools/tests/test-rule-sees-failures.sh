@@ -2,11 +2,14 @@
 # Runs the test program test_rule_probe through CTest, as CTest runs every
 # test program, armed in turn to fail each way a test program can (see
 # tools/tests/test-rule-probe/TestRuleProbe.cpp): the unarmed run must pass,
-# and each armed run must fail for its own fault and no other.
+# and each armed run must fail for its own fault and no other. Before each
+# run a file is planted in the probe's scratch folder, which the probe must
+# not find there.
 #   test-rule-sees-failures.sh <build tree>
 set -euo pipefail
 tree=$(cd "${1:?usage: test-rule-sees-failures.sh <build tree>}" && pwd)
 probe_tests=$tree/tools/tests/test-rule-probe
+probe_scratch=$tree/testrun/test_rule_probe
 
 # arm | what the rule finds wrong, ";" between the faults (none: it passes),
 # as an extended regular expression: Wine ends a program that crashed after
@@ -22,6 +25,8 @@ cases=(
 failed=0
 for row in "${cases[@]}"; do
     IFS='|' read -r arm expected <<< "$row"
+    mkdir -p "$probe_scratch"
+    echo "a file an earlier run left behind" > "$probe_scratch/planted-by-test-rule-sees-failures.txt"
     status=0
     output=$(env -u GTEST_FILTER HM_TEST_RULE_PROBE="$arm" \
                  ctest --test-dir "$probe_tests" -R '^test_rule_probe$' --no-tests=error --output-on-failure 2>&1) \

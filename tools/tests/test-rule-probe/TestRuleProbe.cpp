@@ -9,12 +9,18 @@
 //                          program, as a failed assertion does;
 //   "exit-before-summary"  the program ends with exit code 0 in the middle
 //                          of a test, before any summary.
+// Armed or not, it must start in an empty scratch folder, and it leaves a
+// file there, as tests that write files do.
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -40,7 +46,28 @@ private:
 
 FailOnDestruction g_failAfterMain;
 
+// The names in the working folder, "." and ".." left out.
+std::vector<std::string> NamesInWorkingFolder()
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA entry;
+    const HANDLE search = FindFirstFileA("*", &entry);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::string name = entry.cFileName;
+        if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileA(search, &entry));
+    FindClose(search);
+    return names;
+}
+
 } // namespace
+
+TEST(TestRuleProbe, StartsInAnEmptyScratchFolderAndLeavesAFileThere)
+{
+    EXPECT_EQ(NamesInWorkingFolder(), std::vector<std::string>{});
+    std::ofstream("left-by-test-rule-probe.txt") << "a file an earlier run left behind\n";
+}
 
 TEST(TestRuleProbe, FailsWhenArmedTo)
 {
