@@ -28,15 +28,22 @@ unhandled_exception_line='^wine: Unhandled '
 rm -rf "$scratch"
 mkdir -p "$scratch"
 cd "$scratch"
-if [ $# -gt 0 ]; then
-    "$@"
-fi
 
-# Into a file, not a pipe: a program a test started and left running would
-# hold a pipe open. The file is shown as it grows.
+run_in_scratch() {
+    if [ $# -gt 0 ]; then
+        "$@" || return
+    fi
+    exec "$repo/tools/wine-run.sh" "$tree" "$program"
+}
+
+# The preparation's output and the program's go into a file, not a pipe: a
+# program a test started and left running would hold a pipe open, and so do
+# the prefix's services, which the first Wine program of an idle prefix
+# starts with its output and which last until the prefix's last program
+# ends. The file is shown as it grows.
 output=$(mktemp)
 trap 'rm -f "$output"' EXIT
-"$repo/tools/wine-run.sh" "$tree" "$program" > "$output" 2>&1 &
+run_in_scratch "$@" > "$output" 2>&1 &
 runner=$!
 tail --pid="$runner" -n +1 -f "$output"
 status=0
