@@ -22,6 +22,12 @@
 // its nearest end.
 int NarrowToInt(double value);
 
+// A native made with what it works on as its first upvalue checks it is
+// there before it reads it: the io library calls a file's closing as a bare
+// function, without that upvalue, or with its own in its place, and a script
+// can name any native there. Raises an error naming the function otherwise.
+void CheckOwnUpvalue(lua_State* state, int type, const char* function);
+
 inline int ReadInt(lua_State* state, int index)
 {
     return NarrowToInt(lua_tonumber(state, index));

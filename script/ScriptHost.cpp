@@ -61,8 +61,9 @@ bool StartsWithPlace(const std::string& message, const std::string& source)
 }
 
 // The host that a native function of its own holds as its first upvalue.
-ScriptHost* HostOf(lua_State* state)
+ScriptHost* HostOf(lua_State* state, const char* function)
 {
+    CheckOwnUpvalue(state, LUA_TLIGHTUSERDATA, function);
     return static_cast<ScriptHost*>(lua_touserdata(state, lua_upvalueindex(1)));
 }
 
@@ -72,7 +73,7 @@ ScriptHost* HostOf(lua_State* state)
 // a script loaded itself keeps its place.
 int AddErrorPlace(lua_State* state)
 {
-    ScriptHost* host = HostOf(state);
+    ScriptHost* host = HostOf(state, "the error handler");
     if (!lua_isstring(state, 1)) {
         lua_pushstring(state, kNoMessage);
         lua_replace(state, 1);
@@ -95,6 +96,7 @@ int AddErrorPlace(lua_State* state)
 // "print" as Lua's own, into the game log held as the function's upvalue.
 int PrintToLog(lua_State* state)
 {
+    CheckOwnUpvalue(state, LUA_TLIGHTUSERDATA, "print");
     GameLog* log = static_cast<GameLog*>(lua_touserdata(state, lua_upvalueindex(1)));
     const int count = lua_gettop(state);
     std::string line;
@@ -121,8 +123,9 @@ int PrintToLog(lua_State* state)
 // the process winds down; the game ends through its own shutdown instead.
 int EndGameFromScript(lua_State* state)
 {
+    ScriptHost* host = HostOf(state, "os.exit");
     const int exitCode = lua_isnoneornil(state, 1) ? EXIT_SUCCESS : NarrowToInt(luaL_checknumber(state, 1));
-    HostOf(state)->EndGame(state, exitCode);
+    host->EndGame(state, exitCode);
     return 0;
 }
 
@@ -178,6 +181,7 @@ ScriptHost::~ScriptHost()
 void ScriptHost::CloseState()
 {
     if (!m_state) return;
+    if (!m_endingGame) CloseFilesLeftOpen(m_state, m_files);
     lua_close(m_state);
     m_state = nullptr;
 }

@@ -79,12 +79,16 @@ bool IsStandardStream(const FILE* file)
 // environment names, and a script can name a game native there. A file
 // left open is closed here instead, with what the library's own closings
 // call: a standard stream stays open, a pipe is closed as a pipe and any
-// other file as a file. The handle is cleared, as the library's closings
-// clear it, so nothing closes the file twice.
+// other file as a file. The handle is cleared, a standard stream's too, so
+// that the finalizer passes the file over and nothing closes it twice.
 void CloseLeftOpen(lua_State* state, Udata* userdata, const FileClosing& files)
 {
     FILE** handle = reinterpret_cast<FILE**>(userdata + 1);
-    if (!*handle || IsStandardStream(*handle)) return;
+    if (!*handle) return;
+    if (IsStandardStream(*handle)) {
+        *handle = nullptr;
+        return;
+    }
     if (userdata->uv.env == files.pipeEnvironment) {
         static_cast<void>(lua_pclose(state, *handle));
     } else {
@@ -102,9 +106,14 @@ void DropFinalizer(global_State* global, Udata* userdata)
     if (gfasttm(global, userdata->uv.metatable, TM_GC)) userdata->uv.metatable = nullptr;
 }
 
-void EndUserdata(lua_State* state, Udata* userdata, const FileClosing& files)
+void CloseIfLibraryFile(lua_State* state, Udata* userdata, const FileClosing& files)
 {
     if (IsLibraryFile(userdata, files)) CloseLeftOpen(state, userdata, files);
+}
+
+void EndUserdata(lua_State* state, Udata* userdata, const FileClosing& files)
+{
+    CloseIfLibraryFile(state, userdata, files);
     DropFinalizer(G(state), userdata);
 }
 
@@ -116,6 +125,24 @@ void EndUserdata(lua_State* state, Udata* userdata, const FileClosing& files)
 bool AwaitsTheSweep(const global_State* global, const GCObject* object)
 {
     return isdead(global, object);
+}
+
+// Every userdata a script may still reach: those in the collector's list
+// of objects that its sweep will not free, and those waiting for their
+// finalizers in a ring of their own. Allocates nothing.
+template <typename Visit>
+void ForEachLiveUserdata(global_State* global, Visit visit)
+{
+    for (GCObject* object = global->rootgc; object; object = object->gch.next) {
+        if (object->gch.tt == LUA_TUSERDATA && !AwaitsTheSweep(global, object)) visit(rawgco2u(object));
+    }
+    if (GCObject* last = global->tmudata) {
+        GCObject* object = last;
+        do {
+            object = object->gch.next;
+            visit(rawgco2u(object));
+        } while (object != last);
+    }
 }
 
 } // namespace
@@ -133,16 +160,17 @@ void UnwindEveryScript(lua_State* state, const FileClosing& files)
 {
     global_State* global = G(state);
     for (GCObject* object = global->rootgc; object; object = object->gch.next) {
-        if (AwaitsTheSweep(global, object)) continue;
-        if (object->gch.tt == LUA_TTHREAD) lua_sethook(gco2th(object), RaiseFromHook, kUnwindEvents, kEveryInstruction);
-        if (object->gch.tt == LUA_TUSERDATA) EndUserdata(state, rawgco2u(object), files);
+        if (object->gch.tt == LUA_TTHREAD && !AwaitsTheSweep(global, object)) {
+            lua_sethook(gco2th(object), RaiseFromHook, kUnwindEvents, kEveryInstruction);
+        }
     }
-    if (GCObject* last = global->tmudata) {
-        GCObject* object = last;
-        do {
-            object = object->gch.next;
-            EndUserdata(state, rawgco2u(object), files);
-        } while (object != last);
-    }
+    ForEachLiveUserdata(global, [&](Udata* userdata) { EndUserdata(state, userdata, files); });
     RaiseGameEnds(state);
+}
+
+// The state's closing calls each file's closing through its environment,
+// which a script can have changed; the library's own closings go first.
+void CloseFilesLeftOpen(lua_State* state, const FileClosing& files)
+{
+    ForEachLiveUserdata(G(state), [&](Udata* userdata) { CloseIfLibraryFile(state, userdata, files); });
 }

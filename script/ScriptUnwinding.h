@@ -21,6 +21,10 @@ struct FileClosing {
 // them and takes every finalizer away, then unwinds the calling thread;
 // never returns.
 void UnwindEveryScript(lua_State* state, const FileClosing& files);
+// Closes the files a script left open as the io library closes them, as
+// UnwindEveryScript does, for a state about to close after a game that no
+// script ended: no function a script put in a file's closing runs then.
+void CloseFilesLeftOpen(lua_State* state, const FileClosing& files);
 // Reads how the io library closes its files; the pipes' environment is
 // kept in the registry, so that its address names it for the state's life.
 FileClosing FileClosingOf(lua_State* state);

@@ -527,6 +527,26 @@ TEST_P(FileClosersOnceTheGameEnds, RunNoneAndTheFileIsClosedAllTheSame)
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()), "kept");
 }
 
+// A game that no script ended closes its files the same way as the script
+// state closes: a file's closing a script changed does not run.
+TEST_P(FileClosersOnceTheGameEnds, RunNoneAsTheStateClosesAfterAGameNoScriptEnded)
+{
+    Write("open.txt", "");
+    Write("main.lua", std::string("local file = io.open('Data\\\\Scripts\\\\open.txt', 'w')\nfile:write('kept')\n") +
+                          GetParam().change);
+    g_markCalls = 0;
+    {
+        ScriptHost closing(log);
+        lua_register(closing.GetState(), "mark", CountMark);
+        closing.Start();
+        EXPECT_FALSE(closing.IsEndingGame());
+    }
+    EXPECT_EQ(g_markCalls, 0);
+    EXPECT_EQ(ReadLog(), "");
+    std::ifstream file("Data\\Scripts\\open.txt", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()), "kept");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Kinds, FileClosersOnceTheGameEnds,
     testing::Values(CloserCase{"OfTheFileItself", "debug.setfenv(file, {__close = mark})"},
@@ -534,6 +554,47 @@ INSTANTIATE_TEST_SUITE_P(
                     CloserCase{"SharedByTheStandardStreams", "debug.getfenv(io.stdout).__close = mark"},
                     CloserCase{"ThatIsTheGamesPrint", "debug.setfenv(file, {__close = print})"}),
     [](const testing::TestParamInfo<CloserCase>& info) { return info.param.name; });
+
+struct BareNativeCase {
+    const char* name;
+    const char* closing;
+    const char* closeFile;
+};
+
+class NativesCalledAsAFilesClosing : public ScriptHostOnData, public testing::WithParamInterface<BareNativeCase> {};
+
+// The io library calls a file's closing as a bare function: with no upvalue
+// (file:close()) or with its own line iterator's upvalue, the file, in its
+// place (io.lines at the end of the file). A game native made with an
+// upvalue raises an error then, and the game goes on.
+TEST_P(NativesCalledAsAFilesClosing, RaiseAnErrorNamingThemAndTheGameGoesOn)
+{
+    Write("open.txt", "line\n");
+    Write("main.lua", std::string("local file = io.open('Data\\\\Scripts\\\\open.txt')\n"
+                                  "local closing = ") + GetParam().closing + "\n"
+                          "debug.setfenv(file, {__close = closing})\n"
+                          "debug.getfenv(io.lines).__close = closing\n"
+                          "answer = select(2, pcall(function() " + GetParam().closeFile + " end))\n");
+    ScriptHost host(log);
+    host.Start();
+    EXPECT_FALSE(host.IsEndingGame());
+    lua_getglobal(host.GetState(), "answer");
+    const char* answer = lua_tostring(host.GetState(), -1);
+    EXPECT_NE(std::string(answer ? answer : "").find("was called without its upvalue"), std::string::npos)
+        << (answer ? answer : "no answer");
+    EXPECT_EQ(ReadLog(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NativesCalledAsAFilesClosing,
+    testing::Values(BareNativeCase{"PrintByClose", "print", "file:close()"},
+                    BareNativeCase{"PrintByLines", "print", "for line in io.lines('Data\\\\Scripts\\\\open.txt') do end"},
+                    BareNativeCase{"ExitByClose", "os.exit", "file:close()"},
+                    BareNativeCase{"ExitByLines", "os.exit", "for line in io.lines('Data\\\\Scripts\\\\open.txt') do end"},
+                    BareNativeCase{"WrappedByClose", "coroutine.wrap(function() end)", "file:close()"},
+                    BareNativeCase{"WrappedByLines", "coroutine.wrap(function() end)",
+                                   "for line in io.lines('Data\\\\Scripts\\\\open.txt') do end"}),
+    [](const testing::TestParamInfo<BareNativeCase>& info) { return info.param.name; });
 
 // While the game goes on, xpcall is Lua's own: the handler gets the error,
 // and its results or the function's are answered.
