@@ -48,7 +48,9 @@ void CPLevel::StartLevel()
     shotsBlocked = false;
     if (player) player->Start(kStartPriority);
     if (levelScene) levelScene->Start(kStartPriority);
-    levelTime = kLevelSeconds;
+    // A level whose time ran out keeps 0 left until it is loaded again:
+    // "level_failed" is sent once per level.
+    levelTime = levelFailedSent ? 0.0f : kLevelSeconds;
     placedCursor = placedObjects.begin();
     CPGameData* data = GetGameData();
     if (data) {

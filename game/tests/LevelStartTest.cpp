@@ -95,6 +95,18 @@ TEST_F(LevelStart, ResetsThePlacesStepsAndClocksAndTellsTheMenuTheMoney)
     EXPECT_FALSE(level.placedObjects.empty());
 }
 
+// A level whose time ran out has none left when it starts again, and is
+// not failed a second time.
+TEST_F(LevelStart, ALevelWhoseTimeRanOutStartsAgainWithNoneLeft)
+{
+    CPLevel& level = LoadLevelOne();
+    level.levelTime = 0.0f;
+    level.levelFailedSent = true;
+    level.StartLevel();
+    EXPECT_EQ(level.levelTime, 0.0f);
+    EXPECT_TRUE(level.levelFailedSent);
+}
+
 // A round count below 1 counts as the first round: the list gains that
 // entry and no entry before the first is written.
 TEST_F(LevelStart, ARoundCountBelowOneStartsTheFirstRound)
