@@ -153,6 +153,9 @@ public:
 
     void SetScriptHandler(CommandReceiver* handler) { m_scriptHandler = handler; }
     RefPtr<CommandReceiver> GetScriptHandler();
+    // The receiver uncounted: whether it still lives can be asked of it
+    // without touching it.
+    CommandReceiver* PeekScriptHandler() const { return m_scriptHandler; }
     void SetEnemy(IPEnemyComponent* enemy) { m_enemy = enemy; }
 
     // Stores the animation under the name; "idle" (exactly) also makes it

@@ -153,8 +153,8 @@ private:
         for (const RefPtr<CPGameObject>& object : level.levelObjects) object->CollectTree(parts);
         std::string gone;
         for (const RefPtr<CPGameObject>& part : parts) {
-            const RefPtr<CommandReceiver> handler = part->GetScriptHandler();
-            if (handler && !IsLiveObject(handler.Get())) gone += " " + part->GetName();
+            const CommandReceiver* handler = part->PeekScriptHandler();
+            if (handler && !IsLiveObject(handler)) gone += " " + part->GetName();
         }
         EXPECT_EQ(gone, "") << "parts whose receiver went before the level";
     }
