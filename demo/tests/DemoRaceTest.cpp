@@ -348,8 +348,10 @@ TEST_F(DemoRace, ARaceEndedAsItsTimeRunsOutEndsOnce)
         const std::string log = GameLog();
         EXPECT_NE(log.find(c.message), std::string::npos) << log;
         EXPECT_EQ(log.find("time ran out\n") != std::string::npos, c.timeRanOutFirst) << log;
-        EXPECT_EQ(log.find("standing 1 "), log.rfind("standing 1 ")) << log;
-        EXPECT_EQ(log.find("score screen\n"), log.rfind("score screen\n")) << log;
+        for (const char* once : {"standing 1 ", "score screen\n"}) {
+            EXPECT_NE(log.find(once), std::string::npos) << once << log;
+            EXPECT_EQ(log.find(once), log.rfind(once)) << once << log;
+        }
         EXPECT_EQ(log.find("error:"), std::string::npos) << log;
         EndGame();
     }
