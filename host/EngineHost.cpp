@@ -381,6 +381,7 @@ void EngineHost::StartScripts()
     // The state closes before the host goes: a finalizer that ends the game
     // as it closes gives the run its exit code.
     OnShutdown([this] {
+        if (!m_scripts) return;
         m_scripts->CloseState();
         if (m_scripts->IsEndingGame()) m_scriptExitCode = m_scripts->GetExitCode();
         m_scripts.reset();
