@@ -11,12 +11,21 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
 const char* const kActions = "Actions.cfg";
+
+// The key each action holds, as the options screen reads it.
+std::map<std::string, std::string> KeysOfActions(const CPActionsManager& manager)
+{
+    std::map<std::string, std::string> keys;
+    for (const auto& action : manager.actions) keys[action.first] = action.second.key;
+    return keys;
+}
 
 TEST(KeyNames, NameTheKeyboardCodes)
 {
@@ -396,8 +405,12 @@ TEST_F(ActionsFile, SetActionMovesAKeyFromActionToAction)
         WriteFileBytes(kActions, kBindings);
         ASSERT_EQ(LoadActionsFile(kActions), 0);
         GetGameLog().Clear();
+        const std::map<std::string, std::string> keysBefore = KeysOfActions(manager);
         manager.SetAction(c.action, c.key);
         EXPECT_EQ(GetGameLog().GetLines(), c.told) << c.what;
+        if (!c.told.empty()) {
+            EXPECT_EQ(KeysOfActions(manager), keysBefore) << c.what;
+        }
         EXPECT_EQ(manager.keySlots[29].text, "fire") << "slots follow only after a reload";
         ASSERT_TRUE(SaveActionsFile());
         EXPECT_EQ(ReadFileBytes(kActions), c.saved) << c.what;
