@@ -127,20 +127,21 @@ bool AwaitsTheSweep(const global_State* global, const GCObject* object)
     return isdead(global, object);
 }
 
-// Every userdata a script may still reach: those in the collector's list
-// of objects that its sweep will not free, and those waiting for their
-// finalizers in a ring of their own. Allocates nothing.
+// Every object a script may still reach that a walk at the end looks at:
+// the objects of the collector's list that its sweep will not free, and the
+// userdata waiting for their finalizers in a ring of their own. Allocates
+// nothing, so no collection step changes the lists under it.
 template <typename Visit>
-void ForEachLiveUserdata(global_State* global, Visit visit)
+void ForEachLiveObject(global_State* global, Visit visit)
 {
     for (GCObject* object = global->rootgc; object; object = object->gch.next) {
-        if (object->gch.tt == LUA_TUSERDATA && !AwaitsTheSweep(global, object)) visit(rawgco2u(object));
+        if (!AwaitsTheSweep(global, object)) visit(object);
     }
     if (GCObject* last = global->tmudata) {
         GCObject* object = last;
         do {
             object = object->gch.next;
-            visit(rawgco2u(object));
+            visit(object);
         } while (object != last);
     }
 }
@@ -154,17 +155,13 @@ void ForEachLiveUserdata(global_State* global, Visit visit)
 // objects, but for the userdata already waiting for their finalizers in a
 // ring of their own; walking them at the end costs the game nothing while
 // it goes on, where keeping a list of threads would cost every
-// coroutine.create. The walk allocates nothing, so no collection step
-// changes the lists under it.
+// coroutine.create.
 void UnwindEveryScript(lua_State* state, const FileClosing& files)
 {
-    global_State* global = G(state);
-    for (GCObject* object = global->rootgc; object; object = object->gch.next) {
-        if (object->gch.tt == LUA_TTHREAD && !AwaitsTheSweep(global, object)) {
-            lua_sethook(gco2th(object), RaiseFromHook, kUnwindEvents, kEveryInstruction);
-        }
-    }
-    ForEachLiveUserdata(global, [&](Udata* userdata) { EndUserdata(state, userdata, files); });
+    ForEachLiveObject(G(state), [&](GCObject* object) {
+        if (object->gch.tt == LUA_TTHREAD) lua_sethook(gco2th(object), RaiseFromHook, kUnwindEvents, kEveryInstruction);
+        if (object->gch.tt == LUA_TUSERDATA) EndUserdata(state, rawgco2u(object), files);
+    });
     RaiseGameEnds(state);
 }
 
@@ -172,5 +169,7 @@ void UnwindEveryScript(lua_State* state, const FileClosing& files)
 // which a script can have changed; the library's own closings go first.
 void CloseFilesLeftOpen(lua_State* state, const FileClosing& files)
 {
-    ForEachLiveUserdata(G(state), [&](Udata* userdata) { CloseIfLibraryFile(state, userdata, files); });
+    ForEachLiveObject(G(state), [&](GCObject* object) {
+        if (object->gch.tt == LUA_TUSERDATA) CloseIfLibraryFile(state, rawgco2u(object), files);
+    });
 }
