@@ -1022,11 +1022,7 @@ void CPObjectLoader::RegisterStaticGeometry(CPGameObject& part)
     if (part.GetKind() != CPGameObject::kKindMesh || !part.GetComponent() || !render) return;
     CPRenderObject* mesh = static_cast<CPRenderObject*>(part.GetComponent());
     if (mesh->IsStatic()) return;
-    mesh->SetMeshName(m_currentMeshName + part.GetName());
-    mesh->SetStaticBuffers(render->GetStaticMeshBuffers(mesh->GetMeshName(), mesh->GetLocalVertices().data(),
-                                                        mesh->GetIndices().data(), mesh->GetVertexCount(),
-                                                        mesh->GetIndexCount()));
-    mesh->SetStatic(true);
+    mesh->MakeStatic(m_currentMeshName + part.GetName());
 }
 
 // Each entry names an animation and a track file; every object of the part's

@@ -6,6 +6,7 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -125,6 +126,31 @@ float DentAngle()
     return kDentAngle - (static_cast<float>(std::rand()) / kRandomMaximum) * 2.0f * kDentAngle;
 }
 
+// The exact bits of the twelve entries that place a vertex (the last
+// column is not read): two parts under equal transforms hold equal vertices.
+std::string TransformTag(const D3DXMATRIX& matrix)
+{
+    std::string tag = "@";
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const float entry = matrix(row, column);
+            uint32_t bits;
+            std::memcpy(&bits, &entry, sizeof(bits));
+            char word[9];
+            std::snprintf(word, sizeof(word), "%08x", static_cast<unsigned>(bits));
+            tag += word;
+        }
+    }
+    return tag;
+}
+
+bool LeavesVerticesAsTheyAre(const D3DXMATRIX& matrix)
+{
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    return TransformTag(matrix) == TransformTag(identity);
+}
+
 } // namespace
 
 DamageZone::DamageZone(const D3DXVECTOR3& centre, const D3DXVECTOR3& halfExtents)
@@ -227,12 +253,7 @@ void CPRenderObject::CopyFrom(RefPtr<CPRenderObject> source)
     m_material = source->m_material;
 
     SetStatic(source->IsStatic());
-    CPRender* render = GetRender();
-    if (IsStatic()) m_meshName = source->m_meshName;
-    if (IsStatic() && render) {
-        m_staticBuffers = render->GetStaticMeshBuffers(m_meshName, m_localVertices.data(), m_indices.data(),
-                                                       GetVertexCount(), GetIndexCount());
-    }
+    if (IsStatic()) MakeStatic(source->m_meshName);
     m_hasVertexEffects = source->m_hasVertexEffects;
     m_vertexEffects = CloneVertexEffects(source->m_vertexEffects);
 }
@@ -243,10 +264,25 @@ void CPRenderObject::AddVertexEffect(std::unique_ptr<IPVertexEffect> effect)
     m_hasVertexEffects = true;
 }
 
+void CPRenderObject::MakeStatic(const std::string& meshName)
+{
+    m_static = true;
+    m_meshName = meshName;
+    CPRender* render = GetRender();
+    m_staticBuffers = render ? render->GetStaticMeshBuffers(m_meshName, m_localVertices.data(), m_indices.data(),
+                                                            GetVertexCount(), GetIndexCount())
+                             : nullptr;
+}
+
+// A static part is drawn from the shared buffers of its mesh name, not from
+// its own vertices: once transformed it is drawn from the buffers of its
+// mesh under this transform, which every part of that mesh under the same
+// transform shares, and the parts under other transforms keep theirs.
 void CPRenderObject::TransformVertices(const D3DXMATRIX& matrix)
 {
     PlaceVertices(m_localVertices.data(), m_localVertices.data(), nullptr, m_localVertices.size(),
                   matrix);
+    if (m_static && !LeavesVerticesAsTheyAre(matrix)) MakeStatic(m_meshName + TransformTag(matrix));
 }
 
 void CPRenderObject::BuildDamageZones()

@@ -72,7 +72,8 @@ public:
     // (normals rotated, not renormalised); the zone boxes follow the owner.
     void UpdateWorldVertices();
     // Bakes a transform into the local vertices (positions with translation,
-    // normals rotated only).
+    // normals rotated only). A static part is then drawn from shared buffers
+    // of its mesh under that transform.
     void TransformVertices(const D3DXMATRIX& matrix);
     // Welds the vertices of this part and of the owner's other mesh parts
     // (the wheels excepted) into clusters, and the clusters into zones;
@@ -96,6 +97,10 @@ public:
     std::vector<Vertex48>& GetWorldVertices() { return m_worldVertices; }
     std::vector<uint16_t>& GetIndices() { return m_indices; }
 
+    // Makes the part static scenery, drawn from the renderer's buffers of
+    // the mesh name: made from this part's mesh when the name is new (none
+    // without a renderer).
+    void MakeStatic(const std::string& meshName);
     // Static scenery: the name its shared buffers are registered under and
     // the renderer's buffers themselves.
     void SetMeshName(const std::string& name) { m_meshName = name; }

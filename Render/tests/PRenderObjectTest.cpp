@@ -238,6 +238,42 @@ TEST_F(RenderObjectTest, AStaticCopyWithoutARendererKeepsItsMeshNameAndHasNoBuff
     EXPECT_EQ(copy.GetStaticBuffers(), nullptr);
 }
 
+// Three parts of the mesh "rock": one left as loaded, two scaled alike;
+// a copy of a scaled part is drawn as it is.
+TEST_F(RenderObjectTest, AStaticPartIsDrawnTransformedFromBuffersSharedByEqualTransformsOnly)
+{
+    RecordingDevice device;
+    CPRender render;
+    render.SetDevice(device.Get());
+    CPRender* previous = g_pRender;
+    g_pRender = &render;
+    mesh->MakeStatic("rock");
+    CPRenderObject first(nullptr), second(nullptr);
+    first.CopyFrom(mesh.get());
+    second.CopyFrom(mesh.get());
+    D3DXMATRIX scale, identity;
+    D3DXMatrixScaling(&scale, 3.0f, 2.0f, 0.5f);
+    D3DXMatrixIdentity(&identity);
+    first.TransformVertices(scale);
+    second.TransformVertices(scale);
+    mesh->TransformVertices(identity);
+    CPRenderObject copy(nullptr);
+    copy.CopyFrom(&first);
+
+    ASSERT_NE(first.GetStaticBuffers(), nullptr);
+    EXPECT_EQ(first.GetStaticBuffers(), second.GetStaticBuffers());
+    EXPECT_EQ(copy.GetStaticBuffers(), first.GetStaticBuffers());
+    EXPECT_NE(mesh->GetStaticBuffers(), first.GetStaticBuffers());
+    EXPECT_EQ(mesh->GetStaticBuffers(), render.GetStaticMeshBuffers("rock", nullptr, nullptr, 0, 0));
+    const std::vector<Vertex48>& scaled = first.GetStaticBuffers()->vertices;
+    ASSERT_EQ(scaled.size(), 3u);
+    ExpectNear(scaled[0].position, D3DXVECTOR3(3, 0, 0));
+    ExpectNear(scaled[1].position, D3DXVECTOR3(0, 2, 0));
+    ExpectNear(scaled[2].position, D3DXVECTOR3(0, 0, 0.5f));
+    ExpectNear(mesh->GetStaticBuffers()->vertices[0].position, D3DXVECTOR3(1, 0, 0));
+    g_pRender = previous;
+}
+
 TEST(RenderBlockMaterial, ReplacesTheDrawablesMaterial)
 {
     CPMaterial first(1, RefPtr<CPEffect>(), RefPtr<CPTextureBlock>());

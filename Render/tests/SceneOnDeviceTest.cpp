@@ -4,6 +4,7 @@
 #include "Render/PRenderObject.h"
 #include "Render/PRenderQueue.h"
 #include "Render/PSprite.h"
+#include "Render/tests/OffscreenFrame.h"
 #include "Render/tests/ResourceTest.h"
 #include "Render/tests/TestDevice.h"
 #include "core/PGameObject.h"
@@ -59,12 +60,12 @@ protected:
         queue.reset(new CPRenderQueue(ring.get()));
         render.SetRenderQueue(queue.get());
         BuildScene();
-        CreateTarget();
+        frame.reset(new OffscreenFrame(device, kWidth, kHeight));
     }
 
     ~SceneOnDevice() override
     {
-        if (device) RestoreTarget();
+        frame.reset();
         if (queue) queue->ClearFrame();
         objects.clear();
         root.reset();
@@ -138,32 +139,6 @@ protected:
         root->UpdateTransform();
     }
 
-    void CreateTarget()
-    {
-        device->GetRenderTarget(0, &m_oldTarget);
-        device->GetDepthStencilSurface(&m_oldDepth);
-        ASSERT_EQ(device->CreateRenderTarget(kWidth, kHeight, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0,
-                                             FALSE, &m_target, nullptr),
-                  D3D_OK);
-        ASSERT_EQ(device->CreateDepthStencilSurface(kWidth, kHeight, D3DFMT_D16,
-                                                    D3DMULTISAMPLE_NONE, 0, TRUE, &m_depth, nullptr),
-                  D3D_OK);
-        ASSERT_EQ(device->CreateOffscreenPlainSurface(kWidth, kHeight, D3DFMT_X8R8G8B8,
-                                                      D3DPOOL_SYSTEMMEM, &m_readBack, nullptr),
-                  D3D_OK);
-        device->SetRenderTarget(0, m_target);
-        device->SetDepthStencilSurface(m_depth);
-    }
-
-    void RestoreTarget()
-    {
-        device->SetRenderTarget(0, m_oldTarget);
-        device->SetDepthStencilSurface(m_oldDepth);
-        for (IDirect3DSurface9* surface : {m_oldTarget, m_oldDepth, m_target, m_depth, m_readBack}) {
-            if (surface) surface->Release();
-        }
-    }
-
     // What the host does each frame: states, camera, lights, the queue's
     // blocks; then the frame's queue is emptied.
     void DrawFrame()
@@ -178,28 +153,16 @@ protected:
         queue->AddObject(root.get());
         lightsQueued = render.GetLightCount();
         if (lightsQueued > 0) queuedLight = render.GetLight(0);
-        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClearColour, 1.0f, 0);
-        device->BeginScene();
-        render.ApplyLights();
-        queue->DrawBlocks(device);
-        device->EndScene();
+        frame->Draw(kClearColour, [&]() {
+            render.ApplyLights();
+            queue->DrawBlocks(device);
+        });
         queue->ClearFrame();
-
-        ASSERT_EQ(device->GetRenderTargetData(m_target, m_readBack), D3D_OK);
-        D3DLOCKED_RECT locked;
-        ASSERT_EQ(m_readBack->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-        pixels.assign(kWidth * kHeight, 0);
-        for (int y = 0; y < kHeight; ++y) {
-            const DWORD* row = reinterpret_cast<const DWORD*>(static_cast<const char*>(locked.pBits) +
-                                                              y * locked.Pitch);
-            for (int x = 0; x < kWidth; ++x) pixels[y * kWidth + x] = row[x];
-        }
-        m_readBack->UnlockRect();
     }
 
     Pixel At(int x, int y) const
     {
-        DWORD value = pixels[y * kWidth + x];
+        DWORD value = frame->At(x, y);
         return Pixel{static_cast<int>((value >> 16) & 0xFF), static_cast<int>((value >> 8) & 0xFF),
                      static_cast<int>(value & 0xFF)};
     }
@@ -222,17 +185,12 @@ protected:
     std::unique_ptr<CPGameObject> root;
     std::vector<std::unique_ptr<CPGameObject>> objects;
     CPGameObject* lamp = nullptr;
-    std::vector<DWORD> pixels;
+    std::unique_ptr<OffscreenFrame> frame;
     int lightsQueued = 0;
     D3DLIGHT9 queuedLight = {};
 
 private:
     CPPerspectiveCamera* m_previousView;
-    IDirect3DSurface9* m_oldTarget = nullptr;
-    IDirect3DSurface9* m_oldDepth = nullptr;
-    IDirect3DSurface9* m_target = nullptr;
-    IDirect3DSurface9* m_depth = nullptr;
-    IDirect3DSurface9* m_readBack = nullptr;
 };
 
 TEST_F(SceneOnDevice, DrawsEachObjectInItsColourWhereItsPointProjects)

@@ -1,0 +1,145 @@
+#include "game/tests/LevelLoadFixture.h"
+
+#include "Render/PIVertexBuffer.h"
+#include "Render/PPerspectiveCamera.h"
+#include "Render/PRenderQueue.h"
+#include "Render/tests/OffscreenFrame.h"
+#include "Render/tests/TestDevice.h"
+#include "game/PLevelBranch.h"
+
+#include <iterator>
+#include <memory>
+#include <string>
+
+namespace {
+
+const int kWidth = 200;
+const int kHeight = 150;
+const D3DCOLOR kClearColour = 0x202020;
+const D3DXQUATERNION kUnturned(0.0f, 0.0f, 0.0f, 1.0f);
+
+// A level's placed objects as the race draws them, on the real device: the
+// level's own tree walk queues what the view sees, and the render queue
+// draws it into an offscreen frame, seen from straight above with y up the
+// screen. The ground is left out, so that what is not drawn shows the clear
+// colour.
+class LevelOnScreen : public LevelLoad {
+protected:
+    LevelOnScreen() : m_screenWidth(g_screenWidth), m_screenHeight(g_screenHeight)
+    {
+        g_screenWidth = kWidth;
+        g_screenHeight = kHeight;
+        g_plane = 0.0f;
+    }
+    ~LevelOnScreen() override
+    {
+        g_screenWidth = m_screenWidth;
+        g_screenHeight = m_screenHeight;
+    }
+    void SetUp() override
+    {
+        LevelLoad::SetUp();
+        if (HasFatalFailure()) return;
+        m_ring.reset(new CPIVertexBuffer(GetTestDevice(), 2, 1024, 2048, false));
+        m_queue.reset(new CPRenderQueue(m_ring.get()));
+        render.SetRenderQueue(m_queue.get());
+        view.SetFieldOfView(1.0f);
+        view.SetNearPlane(1.0f);
+        view.SetFarPlane(500.0f);
+        Look(D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+    }
+    void TearDown() override
+    {
+        LevelLoad::TearDown();
+        render.SetRenderQueue(nullptr);
+        m_queue.reset();
+        m_ring.reset();
+    }
+
+    // From 70 above the point, straight down.
+    void Look(const D3DXVECTOR3& at)
+    {
+        view.SetEye(at + D3DXVECTOR3(0.0f, 0.0f, 70.0f));
+        view.SetTarget(at);
+        view.SetUp(D3DXVECTOR3(0.0f, 1.0f, 0.0f));
+        view.UpdateMatrices();
+    }
+
+    void Draw(CPLevel& level)
+    {
+        IDirect3DDevice9* device = GetTestDevice();
+        OffscreenFrame frame(device, kWidth, kHeight);
+        render.SetDefaultStates();
+        device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        device->SetTransform(D3DTS_VIEW, &view.GetViewMatrix());
+        device->SetTransform(D3DTS_PROJECTION, &view.GetProjectionMatrix());
+        render.SetViewProjection(view.GetViewProjection());
+        ASSERT_TRUE(level.branchTree);
+        level.branchTree->Render(view);
+        frame.Draw(kClearColour, [&]() { m_queue->DrawBlocks(device); });
+        m_queue->ClearFrame();
+        m_frame = &frame;
+        for (Spot& spot : spots) spot.drawn = PixelAt(spot.at) != kClearColour;
+        m_frame = nullptr;
+    }
+
+    // Whether something was drawn over a point on the ground.
+    struct Spot {
+        D3DXVECTOR3 at;
+        bool drawn;
+    };
+    void Watch(const D3DXVECTOR3& at) { spots.push_back(Spot{at, false}); }
+
+    CPPerspectiveCamera view;
+    std::vector<Spot> spots;
+
+private:
+    DWORD PixelAt(const D3DXVECTOR3& point) const
+    {
+        D3DXVECTOR3 screen;
+        render.WorldToScreen(&screen, point);
+        return m_frame->At(static_cast<int>(screen.x), static_cast<int>(screen.y));
+    }
+
+    int m_screenWidth;
+    int m_screenHeight;
+    std::unique_ptr<CPIVertexBuffer> m_ring;
+    std::unique_ptr<CPRenderQueue> m_queue;
+    const OffscreenFrame* m_frame = nullptr;
+};
+
+// The house's mesh is a box reaching 4 along x and 5 along y from its
+// place. Two houses of that one mesh: the left one as loaded, the right one
+// three times as wide and twice as deep.
+TEST_F(LevelOnScreen, EachObjectIsDrawnAtItsRecordsScaleAndNoOtherOfItsMeshChanges)
+{
+    LevelFileContent content = PlayerOnly();
+    content.objects[0].position = D3DXVECTOR3(0.0f, -40.0f, 0.0f);
+    const D3DXVECTOR3 left(-20.0f, 0.0f, 0.0f), right(20.0f, 0.0f, 0.0f);
+    content.objects.push_back(LevelObjectRecord("house", left, kUnturned, D3DXVECTOR3(1.0f, 1.0f, 1.0f)));
+    content.objects.push_back(LevelObjectRecord("house", right, kUnturned, D3DXVECTOR3(3.0f, 2.0f, 0.5f)));
+    CPLevel& level = LoadContent("scaled", content);
+    ASSERT_TRUE(loaded) << Errors(level);
+    struct Case {
+        D3DXVECTOR3 offset;
+        bool plain;
+        bool scaled;
+    };
+    const Case cases[] = {
+        {D3DXVECTOR3(3.0f, 4.0f, 0.0f), true, true},   {D3DXVECTOR3(-9.0f, 0.0f, 0.0f), false, true},
+        {D3DXVECTOR3(0.0f, 8.0f, 0.0f), false, true},  {D3DXVECTOR3(6.0f, -7.0f, 0.0f), false, true},
+        {D3DXVECTOR3(14.0f, 0.0f, 0.0f), false, false}, {D3DXVECTOR3(0.0f, -12.0f, 0.0f), false, false},
+    };
+    for (const Case& c : cases) {
+        Watch(left + c.offset);
+        Watch(right + c.offset);
+    }
+    Draw(level);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const D3DXVECTOR3& offset = cases[i].offset;
+        EXPECT_EQ(spots[2 * i].drawn, cases[i].plain) << "as loaded, at " << offset.x << ", " << offset.y;
+        EXPECT_EQ(spots[2 * i + 1].drawn, cases[i].scaled) << "scaled, at " << offset.x << ", " << offset.y;
+    }
+}
+
+} // namespace
