@@ -70,6 +70,24 @@ void AppendMarkedParts(const CPGameObject::ObjectList& objects, CPGameObject::Ob
     }
 }
 
+// A box placed in its part's space follows a transform of that space: the
+// next placement in the world shows it.
+void TransformPlacement(CPBoundingBox& box, const D3DXMATRIX& matrix)
+{
+    D3DXMATRIX placement;
+    D3DXMatrixMultiply(&placement, &box.GetOwnMatrix(), &matrix);
+    box.SetOwnMatrix(placement);
+}
+
+// The part boxes and the object's own box, in the same space as its mesh.
+void TransformBoxes(CPGameObject& object, const D3DXMATRIX& matrix)
+{
+    for (CPBoundingBox& part : object.GetParts()) TransformPlacement(part, matrix);
+    CPBoundingBox own = object.GetBoundingBox();
+    TransformPlacement(own, matrix);
+    object.SetBoundingBox(own);
+}
+
 // Into [0, turn): a whole number of turns is taken off or added.
 float WrapInto(float angle, float turn)
 {
@@ -208,10 +226,15 @@ void CPLevel::PlaceObject(const std::string& name, const D3DXVECTOR3& position, 
     placedObjects.push_back(object);
 }
 
+// The boxes of the mesh parts follow their meshes: the level culls and
+// shoots by them.
 void CPLevel::TransformObjectTree(CPGameObject& object, const D3DXMATRIX& matrix)
 {
     if (object.GetKind() != CPGameObject::kKindAnimated) {
-        if (CPRenderObject* mesh = object.GetRenderObject()) mesh->TransformVertices(matrix);
+        if (CPRenderObject* mesh = object.GetRenderObject()) {
+            mesh->TransformVertices(matrix);
+            TransformBoxes(object, matrix);
+        }
         const std::vector<CPGameObject::LevelOfDetail>& levels = object.GetLevelsOfDetail();
         for (size_t entry = 1; entry < levels.size(); ++entry) {
             if (levels[entry].object) TransformObjectTree(*levels[entry].object, matrix);

@@ -5,6 +5,7 @@
 #include "Render/PRenderQueue.h"
 #include "Render/tests/OffscreenFrame.h"
 #include "Render/tests/TestDevice.h"
+#include "core/RayQuery.h"
 #include "game/PLevelBranch.h"
 
 #include <iterator>
@@ -56,10 +57,10 @@ protected:
         m_ring.reset();
     }
 
-    // From 70 above the point, straight down.
-    void Look(const D3DXVECTOR3& at)
+    // From above the point, straight down.
+    void Look(const D3DXVECTOR3& at, float height = 70.0f)
     {
-        view.SetEye(at + D3DXVECTOR3(0.0f, 0.0f, 70.0f));
+        view.SetEye(at + D3DXVECTOR3(0.0f, 0.0f, height));
         view.SetTarget(at);
         view.SetUp(D3DXVECTOR3(0.0f, 1.0f, 0.0f));
         view.UpdateMatrices();
@@ -140,6 +141,35 @@ TEST_F(LevelOnScreen, EachObjectIsDrawnAtItsRecordsScaleAndNoOtherOfItsMeshChang
         EXPECT_EQ(spots[2 * i].drawn, cases[i].plain) << "as loaded, at " << offset.x << ", " << offset.y;
         EXPECT_EQ(spots[2 * i + 1].drawn, cases[i].scaled) << "scaled, at " << offset.x << ", " << offset.y;
     }
+}
+
+// The right house of the test before, three times as wide, twice as deep
+// and half as high: it reaches from 8 to 32 along x and 10 either side
+// along y, where its mesh as loaded reaches from 16 to 24 and 5 either side.
+TEST_F(LevelOnScreen, AScaledObjectIsSeenAndHitWhereItsScaledMeshReaches)
+{
+    LevelFileContent content = PlayerOnly();
+    content.objects[0].position = D3DXVECTOR3(0.0f, -40.0f, 0.0f);
+    const D3DXVECTOR3 house(20.0f, 0.0f, 0.0f);
+    content.objects.push_back(LevelObjectRecord("house", house, kUnturned, D3DXVECTOR3(3.0f, 2.0f, 0.5f)));
+    CPLevel& level = LoadContent("scaled", content);
+    ASSERT_TRUE(loaded) << Errors(level);
+
+    // A view whose left edge runs between the two: only the scaled house
+    // reaches into it.
+    Look(D3DXVECTOR3(40.0f, 0.0f, 0.0f), 20.0f);
+    Watch(D3DXVECTOR3(30.0f, 0.0f, 3.0f));
+    Draw(level);
+    EXPECT_TRUE(spots[0].drawn);
+
+    // A shot beside the mesh as loaded, into the scaled house's near face.
+    RayQuery query;
+    query.origin = D3DXVECTOR3(30.0f, -30.0f, 1.0f);
+    query.direction = D3DXVECTOR3(0.0f, 1.0f, 0.0f);
+    query.distance = 100.0f;
+    ASSERT_TRUE(level.CrossPlayerRay(query));
+    EXPECT_EQ(query.hitObject.Get(), level.levelObjects.front().Get());
+    EXPECT_NEAR(query.distance, 20.0f, 1e-3f);
 }
 
 } // namespace
