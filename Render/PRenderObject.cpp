@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -142,6 +143,13 @@ std::string TransformTag(const D3DXMATRIX& matrix)
         }
     }
     return tag;
+}
+
+// A mirroring transform turns each triangle's winding over; turned back,
+// its front still faces out of the mesh under back-face culling.
+void ReverseWinding(std::vector<uint16_t>& indices)
+{
+    for (size_t first = 0; first + 2 < indices.size(); first += 3) std::swap(indices[first + 1], indices[first + 2]);
 }
 
 bool LeavesVerticesAsTheyAre(const D3DXMATRIX& matrix)
@@ -282,6 +290,7 @@ void CPRenderObject::TransformVertices(const D3DXMATRIX& matrix)
 {
     PlaceVertices(m_localVertices.data(), m_localVertices.data(), nullptr, m_localVertices.size(),
                   matrix);
+    if (D3DXMatrixDeterminant(&matrix) < 0.0f) ReverseWinding(m_indices);
     if (m_static && !LeavesVerticesAsTheyAre(matrix)) MakeStatic(m_meshName + TransformTag(matrix));
 }
 

@@ -72,8 +72,9 @@ public:
     // (normals rotated, not renormalised); the zone boxes follow the owner.
     void UpdateWorldVertices();
     // Bakes a transform into the local vertices (positions with translation,
-    // normals rotated only). A static part is then drawn from shared buffers
-    // of its mesh under that transform.
+    // normals rotated only); a mirroring transform also turns the triangles'
+    // winding back. A static part is then drawn from shared buffers of its
+    // mesh under that transform.
     void TransformVertices(const D3DXMATRIX& matrix);
     // Welds the vertices of this part and of the owner's other mesh parts
     // (the wheels excepted) into clusters, and the clusters into zones;

@@ -71,11 +71,20 @@ void AppendMarkedParts(const CPGameObject::ObjectList& objects, CPGameObject::Ob
 }
 
 // A box placed in its part's space follows a transform of that space: the
-// next placement in the world shows it.
+// next placement in the world shows it. A mirroring transform would turn the
+// box's faces inward, and a ray would meet its far side first; mirrored once
+// more, about its own centre, the box covers the same space with its faces
+// out.
 void TransformPlacement(CPBoundingBox& box, const D3DXMATRIX& matrix)
 {
     D3DXMATRIX placement;
     D3DXMatrixMultiply(&placement, &box.GetOwnMatrix(), &matrix);
+    if (D3DXMatrixDeterminant(&placement) < 0.0f) {
+        D3DXMATRIX aboutCentre;
+        D3DXMatrixScaling(&aboutCentre, -1.0f, 1.0f, 1.0f);
+        aboutCentre._41 = 2.0f * box.GetCentre().x;
+        D3DXMatrixMultiply(&placement, &aboutCentre, &placement);
+    }
     box.SetOwnMatrix(placement);
 }
 

@@ -172,4 +172,31 @@ TEST_F(LevelOnScreen, AScaledObjectIsSeenAndHitWhereItsScaledMeshReaches)
     EXPECT_NEAR(query.distance, 20.0f, 1e-3f);
 }
 
+// The flat "land" mesh faces up and is drawn from above only; mirrored
+// along one axis, a part shows the faces it shows as loaded. The house,
+// mirrored too, is hit on the face nearest to the shot.
+TEST_F(LevelOnScreen, AMirroredObjectShowsItsFacesAndIsHitOnItsNearSide)
+{
+    LevelFileContent content = PlayerOnly();
+    content.objects[0].position = D3DXVECTOR3(0.0f, -40.0f, 0.0f);
+    const D3DXVECTOR3 left(-25.0f, 0.0f, 0.0f), right(25.0f, 0.0f, 0.0f), house(0.0f, 20.0f, 0.0f);
+    content.objects.push_back(LevelObjectRecord("land", left, kUnturned, D3DXVECTOR3(-1.5f, 1.0f, 1.0f)));
+    content.objects.push_back(LevelObjectRecord("land", right, kUnturned, D3DXVECTOR3(1.0f, -0.5f, 2.0f)));
+    content.objects.push_back(LevelObjectRecord("house", house, kUnturned, D3DXVECTOR3(-1.0f, 1.0f, 1.0f)));
+    CPLevel& level = LoadContent("mirrored", content);
+    ASSERT_TRUE(loaded) << Errors(level);
+    Watch(left + D3DXVECTOR3(12.0f, 7.0f, 0.0f));
+    Watch(right + D3DXVECTOR3(-7.0f, 3.0f, 0.0f));
+    Draw(level);
+    EXPECT_TRUE(spots[0].drawn);
+    EXPECT_TRUE(spots[1].drawn);
+
+    RayQuery query;
+    query.origin = D3DXVECTOR3(1.0f, 0.0f, 1.0f);
+    query.direction = D3DXVECTOR3(0.0f, 1.0f, 0.0f);
+    query.distance = 100.0f;
+    ASSERT_TRUE(level.CrossPlayerRay(query));
+    EXPECT_NEAR(query.distance, 15.0f, 1e-3f) << "the house's near face is 5 short of its place";
+}
+
 } // namespace
