@@ -4,6 +4,7 @@
 #include "Render/PRender.h"
 #include "Render/PRenderQueue.h"
 #include "Render/RenderLog.h"
+#include "Render/SceneBox.h"
 #include "core/Settings.h"
 
 #include <algorithm>
@@ -134,15 +135,15 @@ void CPQuadTreeNode::BuildTo(const CPGameObject::ObjectList& objects, int depth,
     for (int i = 0; i < kChildCount; ++i) SetChild(i, quadrants[i]);
 }
 
-// A leaf's bounds are those of its objects' world boxes; a leaf without
-// objects keeps the bounds its parent gave it.
+// A leaf's bounds are those of its objects' boxes, their meshes' reach
+// included; a leaf without objects keeps the bounds its parent gave it.
 void CPQuadTreeNode::BuildLeaf(const CPGameObject::ObjectList& objects)
 {
     AxisAlignedBox box = m_bounds ? *m_bounds : AxisAlignedBox();
-    if (!objects.empty()) box = objects.front()->GetBounds();
+    if (!objects.empty()) box = SceneBoxOf(*objects.front());
     for (const RefPtr<CPGameObject>& object : objects) {
         AddObject(object);
-        box.Merge(object->GetBounds());
+        box.Merge(SceneBoxOf(*object));
     }
     SetBounds(box.centre, box.halfExtents);
 }

@@ -4,6 +4,7 @@
 #include "Render/PRender.h"
 #include "Render/PRenderObject.h"
 #include "Render/PRenderQueue.h"
+#include "Render/SceneBox.h"
 #include "core/RayQuery.h"
 #include "core/Settings.h"
 
@@ -45,9 +46,7 @@ void DestroyPair(RefPtr<CPLevelBranch> (&pair)[2])
 
 AxisAlignedBox LevelBoxOf(const CPGameObject& object)
 {
-    AxisAlignedBox box = object.GetBounds();
-    box.Merge(object.GetPartBounds());
-    return box;
+    return SceneBoxOf(object);
 }
 
 bool IsBonusName(const std::string& name)

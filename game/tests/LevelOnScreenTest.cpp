@@ -75,8 +75,13 @@ protected:
         device->SetTransform(D3DTS_VIEW, &view.GetViewMatrix());
         device->SetTransform(D3DTS_PROJECTION, &view.GetProjectionMatrix());
         render.SetViewProjection(view.GetViewProjection());
-        ASSERT_TRUE(level.branchTree);
-        level.branchTree->Render(view);
+        // The level's own choice of tree.
+        if (level.quadTree) {
+            level.quadTree->Render(view);
+        } else {
+            ASSERT_TRUE(level.branchTree);
+            level.branchTree->Render(view);
+        }
         frame.Draw(kClearColour, [&]() { m_queue->DrawBlocks(device); });
         m_queue->ClearFrame();
         m_frame = &frame;
@@ -170,6 +175,23 @@ TEST_F(LevelOnScreen, AScaledObjectIsSeenAndHitWhereItsScaledMeshReaches)
     ASSERT_TRUE(level.CrossPlayerRay(query));
     EXPECT_EQ(query.hitObject.Get(), level.levelObjects.front().Get());
     EXPECT_NEAR(query.distance, 20.0f, 1e-3f);
+}
+
+// The same house and view as before, the level split by its quadtree: the
+// house's place lies outside the view, its scaled mesh reaches into it.
+TEST_F(LevelOnScreen, TheQuadTreeDrawsAnObjectWhoseMeshReachesIntoTheViewFromOutside)
+{
+    g_quadlevels = 1;
+    LevelFileContent content = PlayerOnly();
+    content.objects[0].position = D3DXVECTOR3(0.0f, -40.0f, 0.0f);
+    content.objects.push_back(
+        LevelObjectRecord("house", D3DXVECTOR3(20.0f, 0.0f, 0.0f), kUnturned, D3DXVECTOR3(3.0f, 2.0f, 0.5f)));
+    CPLevel& level = LoadContent("scaled", content);
+    ASSERT_TRUE(loaded && level.quadTree) << Errors(level);
+    Look(D3DXVECTOR3(40.0f, 0.0f, 0.0f), 20.0f);
+    Watch(D3DXVECTOR3(30.0f, 0.0f, 3.0f));
+    Draw(level);
+    EXPECT_TRUE(spots[0].drawn);
 }
 
 // The flat "land" mesh faces up and is drawn from above only; mirrored
