@@ -139,8 +139,7 @@ void CPQuadTreeNode::BuildTo(const CPGameObject::ObjectList& objects, int depth,
 // included; a leaf without objects keeps the bounds its parent gave it.
 void CPQuadTreeNode::BuildLeaf(const CPGameObject::ObjectList& objects)
 {
-    AxisAlignedBox box = m_bounds ? *m_bounds : AxisAlignedBox();
-    if (!objects.empty()) box = SceneBoxOf(*objects.front());
+    AxisAlignedBox box = objects.empty() && m_bounds ? *m_bounds : AxisAlignedBox();
     for (const RefPtr<CPGameObject>& object : objects) {
         AddObject(object);
         box.Merge(SceneBoxOf(*object));
