@@ -33,6 +33,20 @@ void ExpectNear(const D3DXVECTOR3& actual, const D3DXVECTOR3& expected)
     EXPECT_NEAR(actual.z, expected.z, 1e-5f);
 }
 
+// A renderer on a recording device, published while it lives.
+struct PublishedRenderer {
+    PublishedRenderer() : previous(g_pRender)
+    {
+        render.SetDevice(device.Get());
+        g_pRender = &render;
+    }
+    ~PublishedRenderer() { g_pRender = previous; }
+
+    RecordingDevice device;
+    CPRender render;
+    CPRender* previous;
+};
+
 // A mesh part of three vertices owned by a game object. The part outlives
 // the object that holds a reference to it.
 class RenderObjectTest : public testing::Test {
@@ -206,11 +220,8 @@ TEST_F(RenderObjectTest, CopiesTakeTheMeshMaterialAndOwnEffectsButNoZones)
 
 TEST_F(RenderObjectTest, AStaticCopySharesTheRenderersBuffersOfItsMeshName)
 {
-    RecordingDevice device;
-    CPRender render;
-    render.SetDevice(device.Get());
-    CPRender* previous = g_pRender;
-    g_pRender = &render;
+    PublishedRenderer published;
+    CPRender& render = published.render;
     mesh->SetStatic(true);
     mesh->SetMeshName("Rock");
 
@@ -221,7 +232,6 @@ TEST_F(RenderObjectTest, AStaticCopySharesTheRenderersBuffersOfItsMeshName)
     ASSERT_NE(copy.GetStaticBuffers(), nullptr);
     EXPECT_EQ(copy.GetStaticBuffers(), render.GetStaticMeshBuffers("rock", nullptr, nullptr, 0, 0));
     EXPECT_EQ(copy.GetStaticBuffers()->vertexCount, 3);
-    g_pRender = previous;
 }
 
 TEST_F(RenderObjectTest, AStaticCopyWithoutARendererKeepsItsMeshNameAndHasNoBuffers)
@@ -238,24 +248,21 @@ TEST_F(RenderObjectTest, AStaticCopyWithoutARendererKeepsItsMeshNameAndHasNoBuff
     EXPECT_EQ(copy.GetStaticBuffers(), nullptr);
 }
 
-// Three parts of the mesh "rock": one left as loaded, two scaled alike;
-// a copy of a scaled part is drawn as it is.
+// Four parts of the mesh "rock": one left as loaded, two scaled alike, one
+// moved; a copy of a scaled part is drawn as it is.
 TEST_F(RenderObjectTest, AStaticPartIsDrawnTransformedFromBuffersSharedByEqualTransformsOnly)
 {
-    RecordingDevice device;
-    CPRender render;
-    render.SetDevice(device.Get());
-    CPRender* previous = g_pRender;
-    g_pRender = &render;
+    PublishedRenderer published;
     mesh->MakeStatic("rock");
-    CPRenderObject first(nullptr), second(nullptr);
-    first.CopyFrom(mesh.get());
-    second.CopyFrom(mesh.get());
-    D3DXMATRIX scale, identity;
+    CPRenderObject first(nullptr), second(nullptr), moved(nullptr);
+    for (CPRenderObject* part : {&first, &second, &moved}) part->CopyFrom(mesh.get());
+    D3DXMATRIX scale, shift, identity;
     D3DXMatrixScaling(&scale, 3.0f, 2.0f, 0.5f);
+    D3DXMatrixTranslation(&shift, 0.0f, 0.0f, 5.0f);
     D3DXMatrixIdentity(&identity);
     first.TransformVertices(scale);
     second.TransformVertices(scale);
+    moved.TransformVertices(shift);
     mesh->TransformVertices(identity);
     CPRenderObject copy(nullptr);
     copy.CopyFrom(&first);
@@ -264,14 +271,15 @@ TEST_F(RenderObjectTest, AStaticPartIsDrawnTransformedFromBuffersSharedByEqualTr
     EXPECT_EQ(first.GetStaticBuffers(), second.GetStaticBuffers());
     EXPECT_EQ(copy.GetStaticBuffers(), first.GetStaticBuffers());
     EXPECT_NE(mesh->GetStaticBuffers(), first.GetStaticBuffers());
-    EXPECT_EQ(mesh->GetStaticBuffers(), render.GetStaticMeshBuffers("rock", nullptr, nullptr, 0, 0));
+    EXPECT_EQ(mesh->GetStaticBuffers(), published.render.GetStaticMeshBuffers("rock", nullptr, nullptr, 0, 0));
     const std::vector<Vertex48>& scaled = first.GetStaticBuffers()->vertices;
     ASSERT_EQ(scaled.size(), 3u);
     ExpectNear(scaled[0].position, D3DXVECTOR3(3, 0, 0));
     ExpectNear(scaled[1].position, D3DXVECTOR3(0, 2, 0));
     ExpectNear(scaled[2].position, D3DXVECTOR3(0, 0, 0.5f));
     ExpectNear(mesh->GetStaticBuffers()->vertices[0].position, D3DXVECTOR3(1, 0, 0));
-    g_pRender = previous;
+    ASSERT_NE(moved.GetStaticBuffers(), nullptr);
+    ExpectNear(moved.GetStaticBuffers()->vertices[0].position, D3DXVECTOR3(1, 0, 5));
 }
 
 TEST(RenderBlockMaterial, ReplacesTheDrawablesMaterial)

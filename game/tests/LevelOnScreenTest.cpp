@@ -6,6 +6,7 @@
 #include "Render/tests/OffscreenFrame.h"
 #include "Render/tests/TestDevice.h"
 #include "core/RayQuery.h"
+#include "game/tests/BoxMeshFixture.h"
 #include "game/PLevelBranch.h"
 
 #include <iterator>
@@ -87,6 +88,17 @@ protected:
         m_frame = &frame;
         for (Spot& spot : spots) spot.drawn = PixelAt(spot.at) != kClearColour;
         m_frame = nullptr;
+    }
+
+    // "<name>.rdf" of its own mesh file of box parts, placed and read as
+    // a p3d mesh or as a plain one.
+    void WriteBoxDescription(const std::string& name, const std::vector<MeshPartData>& parts, bool p3d)
+    {
+        const std::string meshFile = name + (p3d ? ".p3d" : ".msh");
+        FixtureWriter mesh;
+        WriteStaticMeshFile(mesh, parts, p3d);
+        WriteFile("Data\\Meshes\\" + meshFile, mesh.GetBytes());
+        WriteFile("Data\\Meshes\\" + name + ".rdf", DescriptionWriter(meshFile).GetText());
     }
 
     // Whether something was drawn over a point on the ground.
@@ -195,16 +207,19 @@ TEST_F(LevelOnScreen, TheQuadTreeDrawsAnObjectWhoseMeshReachesIntoTheViewFromOut
 }
 
 // The flat "land" mesh faces up and is drawn from above only; mirrored
-// along one axis, a part shows the faces it shows as loaded. The house,
-// mirrored too, is hit on the face nearest to the shot.
+// along one axis, a part shows the faces it shows as loaded. A shed whose
+// box stands 3 along x off its place, mirrored too, stands 3 the other way
+// and is hit on the face nearest to the shot.
 TEST_F(LevelOnScreen, AMirroredObjectShowsItsFacesAndIsHitOnItsNearSide)
 {
+    WriteBoxDescription(
+        "shed", {level_test::BoxPart("shed", D3DXVECTOR3(3.0f, 0.0f, 1.0f), D3DXVECTOR3(1.0f, 2.0f, 1.0f))}, false);
     LevelFileContent content = PlayerOnly();
     content.objects[0].position = D3DXVECTOR3(0.0f, -40.0f, 0.0f);
-    const D3DXVECTOR3 left(-25.0f, 0.0f, 0.0f), right(25.0f, 0.0f, 0.0f), house(0.0f, 20.0f, 0.0f);
+    const D3DXVECTOR3 left(-25.0f, 0.0f, 0.0f), right(25.0f, 0.0f, 0.0f), shed(0.0f, 20.0f, 0.0f);
     content.objects.push_back(LevelObjectRecord("land", left, kUnturned, D3DXVECTOR3(-1.5f, 1.0f, 1.0f)));
     content.objects.push_back(LevelObjectRecord("land", right, kUnturned, D3DXVECTOR3(1.0f, -0.5f, 2.0f)));
-    content.objects.push_back(LevelObjectRecord("house", house, kUnturned, D3DXVECTOR3(-1.0f, 1.0f, 1.0f)));
+    content.objects.push_back(LevelObjectRecord("shed", shed, kUnturned, D3DXVECTOR3(-1.0f, 1.0f, 1.0f)));
     CPLevel& level = LoadContent("mirrored", content);
     ASSERT_TRUE(loaded) << Errors(level);
     Watch(left + D3DXVECTOR3(12.0f, 7.0f, 0.0f));
@@ -214,11 +229,34 @@ TEST_F(LevelOnScreen, AMirroredObjectShowsItsFacesAndIsHitOnItsNearSide)
     EXPECT_TRUE(spots[1].drawn);
 
     RayQuery query;
-    query.origin = D3DXVECTOR3(1.0f, 0.0f, 1.0f);
+    query.origin = D3DXVECTOR3(-3.0f, 0.0f, 1.0f);
     query.direction = D3DXVECTOR3(0.0f, 1.0f, 0.0f);
     query.distance = 100.0f;
     ASSERT_TRUE(level.CrossPlayerRay(query));
-    EXPECT_NEAR(query.distance, 15.0f, 1e-3f) << "the house's near face is 5 short of its place";
+    EXPECT_NEAR(query.distance, 18.0f, 1e-3f) << "the shed's near face is 2 short of its place";
+}
+
+// A p3d mesh of two parts, a post and a rail reaching from it along x,
+// has no physics of its own: its parts are scaled, and each part bounds
+// itself by its mesh. Four times as long, the rail reaches into a view
+// that its mesh as loaded stays out of.
+TEST_F(LevelOnScreen, APartThatBoundsItselfByItsMeshIsSeenAtItsScaledSize)
+{
+    MeshPartData post = level_test::BoxPart("post", D3DXVECTOR3(0.0f, 0.0f, 1.0f), D3DXVECTOR3(1.0f, 1.0f, 1.0f));
+    MeshPartData rail = level_test::BoxPart("rail", D3DXVECTOR3(3.0f, 0.0f, 1.0f), D3DXVECTOR3(2.0f, 0.5f, 0.5f));
+    post.placement = rail.placement = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    WriteBoxDescription("fence", {post, rail}, true);
+    LevelFileContent content = PlayerOnly();
+    content.objects[0].position = D3DXVECTOR3(0.0f, -40.0f, 0.0f);
+    content.objects.push_back(
+        LevelObjectRecord("fence", D3DXVECTOR3(20.0f, 0.0f, 0.0f), kUnturned, D3DXVECTOR3(4.0f, 1.0f, 1.0f)));
+    CPLevel& level = LoadContent("fenced", content);
+    ASSERT_TRUE(loaded) << Errors(level);
+    ASSERT_FALSE(level.levelObjects.front()->GetPhysicData());
+    Look(D3DXVECTOR3(50.0f, 0.0f, 0.0f), 20.0f);
+    Watch(D3DXVECTOR3(38.0f, 0.0f, 1.5f));
+    Draw(level);
+    EXPECT_TRUE(spots[0].drawn);
 }
 
 } // namespace
