@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <initializer_list>
@@ -18,4 +19,11 @@ inline bool AllFinite(const float* values, size_t count)
 inline bool AllFinite(std::initializer_list<float> values)
 {
     return AllFinite(values.begin(), values.size());
+}
+
+// Whether the number stays a finite number when it is kept as a float: NaN,
+// the infinities and numbers beyond a float's range do not.
+inline bool FitsInFloat(double value)
+{
+    return std::fabs(value) <= static_cast<double>(FLT_MAX);
 }

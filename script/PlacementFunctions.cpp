@@ -1,31 +1,18 @@
 #include "script/PlacementFunctions.h"
 
 #include "script/ScriptArguments.h"
-#include "script/ScriptHost.h"
 
-#include "core/FiniteNumbers.h"
 #include "core/PGameObject.h"
 #include "game/PLevel.h"
 #include "physics/PPhysicData.h"
 
 #include <cmath>
-#include <string>
 
 namespace {
 
 const int kBoxResults = 9;
 // A squared speed below this counts as standing still.
 const float kStillSpeedSquared = 1e-6f;
-
-// A place or turn that is not finite is refused, as the level loader
-// refuses one, with a line in the log: it would reach the object's body
-// and, through the body's box, every pair of the simulator's broad phase.
-bool IsFiniteArgument(lua_State* state, const char* function, const char* what, const D3DXVECTOR3& values)
-{
-    if (AllFinite({values.x, values.y, values.z})) return true;
-    ScriptHost::LogFromScript(state, std::string(function) + " refuses a " + what + " that is not finite");
-    return false;
-}
 
 void PlaceObject(CPGameObject& object, const D3DXVECTOR3& position)
 {
@@ -62,7 +49,7 @@ int Script_SetPosition(lua_State* state)
 {
     CPGameObject* object = ReadHandle<CPGameObject>(state, 1);
     const D3DXVECTOR3 position = ReadVector(state, 2);
-    if (object && IsFiniteArgument(state, "SetPosition", "position", position)) PlaceObject(*object, position);
+    if (object) PlaceObject(*object, position);
     return 0;
 }
 
@@ -70,7 +57,7 @@ int Script_SetRotation(lua_State* state)
 {
     CPGameObject* object = ReadHandle<CPGameObject>(state, 1);
     const D3DXVECTOR3 angles = ReadVector(state, 2);
-    if (!object || !IsFiniteArgument(state, "SetRotation", "rotation", angles)) return 0;
+    if (!object) return 0;
     const D3DXQUATERNION rotation = RotationOfAngles(angles);
     object->SetRotation(rotation.x, rotation.y, rotation.z, rotation.w);
     TurnPlacedBody(*object, rotation);
@@ -82,10 +69,7 @@ int Script_ChangeCheckpointPosition(lua_State* state)
 {
     const D3DXVECTOR3 position(ReadFloat(state, 1), ReadFloat(state, 2), 0.0f);
     CPLevel* level = GetLevel();
-    if (!level || !level->checkpointMarker) return 0;
-    if (IsFiniteArgument(state, "ChangeCheckpointPosition", "position", position)) {
-        PlaceObject(*level->checkpointMarker, position);
-    }
+    if (level && level->checkpointMarker) PlaceObject(*level->checkpointMarker, position);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "script/ScriptHost.h"
 
 #include "script/CatchingFunctions.h"
+#include "script/CheckedNumbers.h"
 #include "script/ScriptArguments.h"
 #include "script/ScriptReceiver.h"
 #include "script/ScriptTables.h"
@@ -34,19 +35,6 @@ const char* const kUnreadable = "cannot be read";
 const char* const kNoMessage = "(error object is not a string)";
 const int kLeastReceiverFields = 2;
 const int kNoLine = 0;
-
-struct NamedTable {
-    const char* name;
-    const ScriptFunctionEntry* functions;
-};
-
-// The game-interface table goes in first so that the main table's SetCursor
-// and GetWindowPosition are the ones a script reaches by the bare name.
-const NamedTable kTables[] = {
-    {"GameInterfaceScriptTable", GameInterfaceScriptTable},
-    {"ObjectScriptTable", ObjectScriptTable},
-    {"MainScriptTable", MainScriptTable},
-};
 
 // Whether the message starts "<source>:<line>:", the place Lua puts
 // before a message raised in the chunk it names by that source.
@@ -198,13 +186,16 @@ void ScriptHost::InstallGameEnding()
 }
 
 // The globals take the library table's own function values, so a bare name
-// and the table's field are the same function.
+// and the table's field are the same function, and a function that keeps
+// numbers as floats stands behind the check of its numbers in both.
 void ScriptHost::InstallTables()
 {
-    for (const NamedTable& table : kTables) {
+    for (const NamedScriptTable& table : NamedScriptTables) {
         luaL_openlib(m_state, table.name, table.functions, 0);
         for (const ScriptFunctionEntry* entry = table.functions; entry->name; ++entry) {
-            lua_getfield(m_state, -1, entry->name);
+            PushScriptFunction(m_state, *entry);
+            lua_pushvalue(m_state, -1);
+            lua_setfield(m_state, -3, entry->name);
             lua_setglobal(m_state, entry->name);
         }
         lua_pop(m_state, 1);

@@ -348,3 +348,9 @@ const ScriptFunctionEntry ObjectScriptTable[kObjectScriptTableSize + 1] = {
     {"PlayMusic", Script_PlayMusic},
     {nullptr, nullptr},
 };
+
+const NamedScriptTable NamedScriptTables[kScriptTableCount] = {
+    {"GameInterfaceScriptTable", GameInterfaceScriptTable},
+    {"ObjectScriptTable", ObjectScriptTable},
+    {"MainScriptTable", MainScriptTable},
+};

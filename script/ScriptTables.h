@@ -18,3 +18,14 @@ extern const ScriptFunctionEntry MainScriptTable[kMainScriptTableSize + 1];
 extern const ScriptFunctionEntry GameInterfaceScriptTable[kGameInterfaceScriptTableSize + 1];
 // Commands, handles and game objects.
 extern const ScriptFunctionEntry ObjectScriptTable[kObjectScriptTableSize + 1];
+
+// The three tables under the names scripts know them by, in the order the
+// game installs them: the game-interface table goes in first so that the
+// main table's SetCursor and GetWindowPosition are the ones a script
+// reaches by the bare name.
+struct NamedScriptTable {
+    const char* name;
+    const ScriptFunctionEntry* functions;
+};
+const int kScriptTableCount = 3;
+extern const NamedScriptTable NamedScriptTables[kScriptTableCount];

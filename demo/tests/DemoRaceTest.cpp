@@ -357,6 +357,81 @@ TEST_F(DemoRace, ARaceEndedAsItsTimeRunsOutEndsOnce)
     }
 }
 
+// A level time that is no number is refused with a line in the game log:
+// the time set before runs out as it would have, and the race is lost.
+TEST_F(DemoRace, ALevelTimeThatIsNoNumberLeavesTheClockRunningOut)
+{
+    WriteDemoInto("no-number-time");
+    StartGame();
+    int levelFrames = 0;
+    ASSERT_TRUE(PlayRace([this, &levelFrames](CPLevel& level) {
+        if (levelFrames++ != 0) return;
+        level.levelTime = kShortLevelTime;
+        EXPECT_TRUE(Scripts().RunText("SetLevelTime(0/0)", "test"));
+    })) << GameLog();
+    const std::string log = GameLog();
+    EXPECT_NE(log.find("test:1: SetLevelTime refuses argument 1 (nan): not a finite number; nothing is done\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("time ran out\nstanding 1 "), std::string::npos) << log;
+    ExpectEndedAsTheTimeRanOut(levelFrames);
+}
+
+// A nitro or an impulse that is no number, handed to the followed car
+// seven seconds into the race, is refused with a line in the game log:
+// every car of the race drives on, and no body leaves the finite numbers.
+// Five seconds later the race's time is cut, to end it.
+TEST_F(DemoRace, CarsHandedNumbersThatAreNotFiniteDriveOn)
+{
+    const int callFrame = 140;
+    const int endFrame = callFrame + 100;
+    // Far less than a car drives in the frames watched.
+    const float leastDistance = 5.0f;
+    const struct {
+        const char* folder;
+        const char* call;
+        const char* told;
+    } cases[] = {
+        {"no-number-nitro", "PlayerNitro(0/0)", "PlayerNitro refuses argument 1 (nan)"},
+        {"infinite-impulse", "PlayerApplyImpulse(0, 0, -math.huge)", "PlayerApplyImpulse refuses argument 3 (-inf)"},
+        {"no-number-impulse-point", "PlayerApplyImpulse(0/0, 0, 0, 0, 50, 0)",
+         "PlayerApplyImpulse refuses argument 1 (nan)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        WriteDemoInto(c.folder);
+        StartGame();
+        std::vector<D3DXVECTOR3> atTheCall;
+        std::vector<D3DXVECTOR3> atTheEnd;
+        int levelFrames = 0;
+        ASSERT_TRUE(PlayRace([&](CPLevel& level) {
+            const int frame = levelFrames++;
+            if (frame != callFrame && frame != endFrame) return;
+            std::vector<D3DXVECTOR3> places;
+            for (CPPlayer* car : RaceCars(level)) places.push_back(*car->GetPositionRef());
+            if (frame == callFrame) {
+                atTheCall = places;
+                EXPECT_TRUE(Scripts().RunText(c.call, "test"));
+            } else {
+                atTheEnd = places;
+                level.levelTime = 0.01f;
+            }
+        })) << GameLog();
+        const std::string log = GameLog();
+        EXPECT_NE(log.find(std::string("test:1: ") + c.told + ": not a finite number; nothing is done\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("left the finite numbers"), std::string::npos) << log;
+        ASSERT_EQ(atTheEnd.size(), 4u) << "the player and three computer cars";
+        ASSERT_EQ(atTheCall.size(), atTheEnd.size());
+        for (size_t i = 0; i < atTheEnd.size(); ++i) {
+            const D3DXVECTOR3 driven = atTheEnd[i] - atTheCall[i];
+            EXPECT_GT(D3DXVec3Length(&driven), leastDistance) << "car " << i;
+        }
+        EndGame();
+    }
+}
+
 // A table kept in the order its results came in, shown after a won race:
 // fastest first, the race's own best lap in its place, equal times in the
 // order they came in, and the entry without a name (and so without a time)

@@ -10,6 +10,8 @@
 #include "Render/tests/RecordingDevice.h"
 #include "core/PGameObject.h"
 #include "core/Settings.h"
+#include "script/GameLog.h"
+#include "script/ScriptHost.h"
 
 #include <gtest/gtest.h>
 
@@ -281,6 +283,25 @@ TEST_F(FrameDrawing, TheViewProjectionIsTheWorldCamerasAndTheAmbientFollowsTheLi
     EXPECT_EQ(PositionOf(Call("DrawPrimitiveUP", {D3DPT_TRIANGLESTRIP, 2, sizeof(LoadingScreenVertex)})),
               device.Calls().size())
         << "no fade at full brightness";
+}
+
+// A script's light coefficient that is no number is refused: the frame's
+// ambient light stays brightened by the coefficient set before.
+TEST_F(FrameDrawing, AScriptsLightCoefficientThatIsNoNumberLeavesTheAmbientAsItWas)
+{
+    CPRender* const published = g_pRender;
+    g_pRender = &render;
+    GameLog log("frame_drawing.log");
+    ScriptHost scripts(log);
+    render.AddToRenderList(120, &camera);
+    render.SetFade(1.0f);
+    render.SetAmbient(0, 0.25f, 0.5f, 0.75f);
+    EXPECT_TRUE(scripts.RunText("SetLightCoeff(1) SetLightCoeff(0/0)", "test"));
+    device.ForgetCalls();
+    FrameDrawer(render).Draw();
+    g_pRender = published;
+
+    EXPECT_LT(PositionOf(Call("SetRenderState", {D3DRS_AMBIENT, 0xFF80FFFF})), device.Calls().size());
 }
 
 TEST(FadeAlpha, DarkensByWhatTheFadeLacks)

@@ -40,9 +40,10 @@ enum class LevelState { None, Bare, Loaded, Started };
 // made again after each of them.
 const std::set<std::string> kLevelLifeFunctions = {"InitLevel", "DeleteLevel", "StartLevel", "StopLevel"};
 
-// Every function of every table called with every kind of wrong argument in
-// every place, each table entry on a fresh state: nothing may crash, every
-// call leaves the stack as it found it, and the state still works after.
+// Every function of every table, as scripts reach it, called with every
+// kind of wrong argument in every place, each table entry on a fresh state:
+// nothing may crash, every call leaves the stack as it found it, and the
+// state still works after.
 class HostileSweep : public LevelLoad, public testing::WithParamInterface<LevelState> {
 protected:
     HostileSweep() : log("sweep.log"), live("live"), gone(new CPGameObject("gone")), goneAddress(gone.get())
@@ -93,12 +94,15 @@ protected:
         if (GetParam() == LevelState::Started) level->StartLevel();
     }
 
-    // Calls the function with the arguments pushed; false when the stack is
-    // not back where it was.
-    bool CallBalanced(lua_State* state, lua_CFunction function, const std::function<void(lua_State*)>& arguments)
+    // Calls the table's function, as the game installed it, with the
+    // arguments pushed; false when the stack is not back where it was.
+    bool CallBalanced(lua_State* state, const NamedScriptTable& table, const char* function,
+                      const std::function<void(lua_State*)>& arguments)
     {
         const int top = lua_gettop(state);
-        lua_pushcfunction(state, function);
+        lua_getglobal(state, table.name);
+        lua_getfield(state, -1, function);
+        lua_remove(state, -2);
         arguments(state);
         lua_pcall(state, lua_gettop(state) - top - 1, 0, 0);
         const bool balanced = lua_gettop(state) == top || lua_gettop(state) == top + 1; // an error message
@@ -106,15 +110,15 @@ protected:
         return balanced;
     }
 
-    void Sweep(const ScriptFunctionEntry& entry)
+    void Sweep(const NamedScriptTable& table, const ScriptFunctionEntry& entry)
     {
         ScriptHost scripts(log);
         lua_State* state = scripts.GetState();
         const auto nils = [](lua_State* s) {
             for (int i = 0; i < kPositions; ++i) lua_pushnil(s);
         };
-        EXPECT_TRUE(CallBalanced(state, entry.func, [](lua_State*) {})) << entry.name << "()";
-        EXPECT_TRUE(CallBalanced(state, entry.func, nils)) << entry.name << " with nils";
+        EXPECT_TRUE(CallBalanced(state, table, entry.name, [](lua_State*) {})) << entry.name << "()";
+        EXPECT_TRUE(CallBalanced(state, table, entry.name, nils)) << entry.name << " with nils";
         for (int position = 0; position < kPositions; ++position) {
             for (const Hostile& value : values) {
                 const auto arguments = [&](lua_State* s) {
@@ -126,7 +130,7 @@ protected:
                         }
                     }
                 };
-                EXPECT_TRUE(CallBalanced(state, entry.func, arguments))
+                EXPECT_TRUE(CallBalanced(state, table, entry.name, arguments))
                     << entry.name << ": " << value.what << " at " << position + 1;
             }
         }
@@ -145,9 +149,9 @@ protected:
 TEST_P(HostileSweep, NoFunctionCrashesOrUnbalancesTheStack)
 {
     MakeLevelState();
-    for (const ScriptFunctionEntry* table : {MainScriptTable, GameInterfaceScriptTable, ObjectScriptTable}) {
-        for (const ScriptFunctionEntry* entry = table; entry->name; ++entry) {
-            Sweep(*entry);
+    for (const NamedScriptTable& table : NamedScriptTables) {
+        for (const ScriptFunctionEntry* entry = table.functions; entry->name; ++entry) {
+            Sweep(table, *entry);
             if (kLevelLifeFunctions.count(entry->name)) MakeLevelState();
         }
     }

@@ -27,6 +27,21 @@ TEST_F(LevelStateFunctions, LightIsDiffuseSpecularAmbientThenDirection)
     EXPECT_EQ(Joined("return GetLight()"), "0|0|0|0|0|0|0|0|0|0|0|0|0|0|0") << "no level";
 }
 
+// A light with one value that is no number is refused whole: the level is
+// lit as it was, not drawn black.
+TEST_F(LevelStateFunctions, ALightWithAValueThatIsNoNumberLeavesTheLightAsItWas)
+{
+    std::unique_ptr<CPLevel> level(new CPLevel());
+    const std::string lit = "1|2|3|4|5|6|7|8|9|10|11|12|13|14|15";
+    Results("SetLight(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15)");
+    for (const char* call : {"SetLight(0.5, 0.5, 0.5, 1, 0.5, 0.5, 0.5, 1, 0.5, 0.5, 0.5, 1, 0/0, 0, -1)",
+                             "SetLight(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -math.huge)"}) {
+        Results(call);
+        EXPECT_EQ(Joined("return GetLight()"), lit) << call;
+    }
+    level.reset();
+}
+
 TEST_F(LevelStateFunctions, SizeAndModesAreTheLevelsAndDefaultWithoutOne)
 {
     const std::string sizeAndModes =

@@ -148,12 +148,14 @@ TEST_F(PlacementFunctions, PlacesAndTurnsThatAreNotFiniteAreRefusedWithALogLine)
     ExpectSameRotation(*placed.object.GetRotationRef(), turn, "the object");
     ExpectSameRotation(kinematic->GetOrientation(), turn, "the body it places itself");
     EXPECT_EQ(*marker->GetPositionRef(), D3DXVECTOR3(4.0f, -5.0f, 0.0f));
-    EXPECT_EQ(ReadLog(), "test:2: SetPosition refuses a position that is not finite\n"
-                         "test:3: SetPosition refuses a position that is not finite\n"
-                         "test:4: SetRotation refuses a rotation that is not finite\n"
-                         "test:5: SetRotation refuses a rotation that is not finite\n"
-                         "test:6: ChangeCheckpointPosition refuses a position that is not finite\n"
-                         "test:7: ChangeCheckpointPosition refuses a position that is not finite\n");
+    EXPECT_EQ(ReadLog(), "test:2: SetPosition refuses argument 2 (nan): not a finite number; nothing is done\n"
+                         "test:3: SetPosition refuses argument 4 (1e+39): not a finite number; nothing is done\n"
+                         "test:4: SetRotation refuses argument 3 (-inf): not a finite number; nothing is done\n"
+                         "test:5: SetRotation refuses argument 4 (nan): not a finite number; nothing is done\n"
+                         "test:6: ChangeCheckpointPosition refuses argument 2 (-inf): not a finite number; nothing "
+                         "is done\n"
+                         "test:7: ChangeCheckpointPosition refuses argument 1 (nan): not a finite number; nothing "
+                         "is done\n");
     level.reset();
 }
 

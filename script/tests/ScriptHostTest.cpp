@@ -593,6 +593,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BareNativeCase{"ExitByLines", "os.exit", "for line in io.lines('Data\\\\Scripts\\\\open.txt') do end"},
                     BareNativeCase{"WrappedByClose", "coroutine.wrap(function() end)", "file:close()"},
                     BareNativeCase{"WrappedByLines", "coroutine.wrap(function() end)",
+                                   "for line in io.lines('Data\\\\Scripts\\\\open.txt') do end"},
+                    BareNativeCase{"NumberCheckedByClose", "SetLevelTime", "file:close()"},
+                    BareNativeCase{"NumberCheckedByLines", "SetLevelTime",
                                    "for line in io.lines('Data\\\\Scripts\\\\open.txt') do end"}),
     [](const testing::TestParamInfo<BareNativeCase>& info) { return info.param.name; });
 
