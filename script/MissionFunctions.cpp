@@ -13,6 +13,10 @@
 
 namespace {
 
+// The race panel shows the level's time as two digits of minutes and two
+// of seconds: 99:59 is the longest it shows.
+const float kLongestLevelTime = 5999.99f;
+
 const char* const kComputerRacers[] = {"0", "1", "2", "3", "4"};
 const char* const kPlayerRacer = "10";
 
@@ -63,7 +67,8 @@ int Script_SetLevelTime(lua_State* state)
     // The time of a level that has failed stays at 0: "level_failed" has been
     // sent, and it is sent once.
     if (CurrentLevel && g_pGameData && !CurrentLevel->levelFailedSent) {
-        CurrentLevel->levelTime = ReadFloat(state, 1) * g_pGameData->coeffD;
+        const float seconds = ReadFloat(state, 1) * g_pGameData->coeffD;
+        CurrentLevel->levelTime = std::clamp(seconds, -kLongestLevelTime, kLongestLevelTime);
     }
     return 0;
 }

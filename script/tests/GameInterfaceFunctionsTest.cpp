@@ -105,6 +105,22 @@ INSTANTIATE_TEST_SUITE_P(GameInterface, RaceClock,
                          testing::Values(ClockCase{125.7f, "02:05"}, ClockCase{60.0f, "01:00"},
                                          ClockCase{59.99f, "00:59"}, ClockCase{0.0f, "00:00"}));
 
+// The level's time is the script's seconds times coefficient D, kept within
+// the longest the panel shows, 99:59: beyond it the panel would print the
+// clock's whole range over its edge.
+TEST_F(GameInterface, ALevelTimeFromAScriptShowsAtMostNinetyNineMinutes)
+{
+    gameData.coeffD = 4.0f;
+    const struct {
+        const char* seconds;
+        const char* text;
+    } cases[] = {{"30", "02:00"}, {"1499.9975", "99:59"}, {"1500", "99:59"}, {"1e30", "99:59"}, {"3e38", "99:59"}};
+    for (const auto& c : cases) {
+        Run(std::string("SetLevelTime(") + c.seconds + ") UpdateTime(screen)");
+        EXPECT_EQ(Text("time"), c.text) << c.seconds;
+    }
+}
+
 TEST_F(GameInterface, UpdateTimeLightsTheOverheatGaugeRoundingHalfUpAndShowsTheKills)
 {
     gameData.kills = 42;

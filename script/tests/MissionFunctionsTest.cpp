@@ -61,6 +61,17 @@ TEST_F(MissionFunctions, LevelTimeAndPlaceNeedALevel)
     EXPECT_EQ(level->placeToFinish, 3);
 }
 
+// A time below 0 is kept, down to 99:59 below it, so the level fails at its
+// next frame as with any time run out.
+TEST_F(MissionFunctions, ALevelTimeBelowZeroIsKeptWithinTheClock)
+{
+    std::unique_ptr<CPLevel> level(new CPLevel());
+    Results("SetLevelTime(-10)");
+    EXPECT_EQ(level->levelTime, -15.0f);
+    Results("SetLevelTime(-1e30)");
+    EXPECT_EQ(level->levelTime, -5999.99f);
+}
+
 // "level_failed" is sent once, and the failed level's time stays at 0.
 TEST_F(MissionFunctions, LevelTimeOfALevelThatFailedStaysAtZero)
 {
