@@ -8,8 +8,19 @@
 #include "core/Settings.h"
 #include "game/PActionsManager.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+namespace {
+
+// A volume runs from 0, silent, to 1, full; one outside is the nearer end.
+float ReadVolume(lua_State* state)
+{
+    return std::clamp(ReadFloat(state, 1), 0.0f, 1.0f);
+}
+
+} // namespace
 
 int Script_GetSoundVolume(lua_State* state)
 {
@@ -18,7 +29,7 @@ int Script_GetSoundVolume(lua_State* state)
 
 int Script_SetSoundVolume(lua_State* state)
 {
-    const float volume = ReadFloat(state, 1);
+    const float volume = ReadVolume(state);
     if (g_pSoundManager) {
         g_pSoundManager->ApplySoundVolume(volume);
     } else {
@@ -34,7 +45,7 @@ int Script_GetMusicVolume(lua_State* state)
 
 int Script_SetMusicVolume(lua_State* state)
 {
-    const float volume = ReadFloat(state, 1);
+    const float volume = ReadVolume(state);
     if (g_pSoundManager) {
         g_pSoundManager->ApplyMusicVolume(volume);
     } else {

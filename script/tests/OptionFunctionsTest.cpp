@@ -165,6 +165,39 @@ TEST_F(OptionFunctions, MusicWithoutLoopPlaysOnceAndItsNameIsKept)
     g_pMusic = nullptr;
 }
 
+// A volume outside 0 (silent) to 1 (full) is the nearer end: the settings
+// read it so, and the music plays at it, where more than 1 would play
+// quieter than full.
+TEST_F(OptionFunctions, VolumesAreKeptBetweenSilentAndFull)
+{
+    sounddouble::RecordingFilterGraph graph;
+    s_graph = &graph;
+    CPMusic music(HandOutGraph);
+    g_pMusic = &music;
+    CPSoundManager manager(nullptr);
+    g_pSoundManager = &manager;
+    Results("PlayMusic('dusk.ogg')");
+    const struct {
+        const char* volume;
+        const char* kept;
+        const char* played;
+    } cases[] = {{"1.5", "1", "put_Volume 0"},
+                 {"-0.25", "0", "put_Volume -7000"},
+                 {"1e30", "1", "put_Volume 0"},
+                 {"0.75", "0.75", "put_Volume -27"}};
+    for (const auto& c : cases) {
+        graph.calls.clear();
+        Results(std::string("SetSoundVolume(") + c.volume + ") SetMusicVolume(" + c.volume + ")");
+        EXPECT_EQ(Joined("return GetSoundVolume(), GetMusicVolume()"), std::string(c.kept) + "|" + c.kept)
+            << c.volume;
+        EXPECT_EQ(graph.calls, std::vector<std::string>{c.played}) << c.volume;
+    }
+    g_pSoundManager = nullptr;
+    tasks.GetTasks().clear();
+    music.ReleaseGraph();
+    g_pMusic = nullptr;
+}
+
 // Two sounds on Wine's DirectSound: one the manager knows by name, one only
 // in the list of every sound, both playing from a few samples in.
 TEST_F(OptionFunctions, StopSoundsStopsEverySoundAndRewindsTheNamedOnes)
