@@ -163,8 +163,9 @@ size_t CPActionsManager::GetLineCount() const
     return std::min(actionNames.size(), lineBindings.size());
 }
 
-// The action is looked up before any key moves: a misspelt name would
-// otherwise take the key from its holder and give it to no one.
+// The action and the key are looked up before any key moves: a misspelt
+// name of either would otherwise take the key from its holder and give it
+// to no one.
 void CPActionsManager::SetAction(const std::string& actionName, const std::string& keyName)
 {
     auto action = actions.find(actionName);
@@ -172,10 +173,13 @@ void CPActionsManager::SetAction(const std::string& actionName, const std::strin
         GetGameLog().Report("SetAction: no action is named \"%s\"; no key is moved", actionName.c_str());
         return;
     }
+    const int code = FindKeyCode(keyName);
+    if (code < 0) {
+        GetGameLog().Report("SetAction: no key is named \"%s\"; no key is moved", keyName.c_str());
+        return;
+    }
     for (auto& entry : actions) TakeKeyAway(entry.second, keyName);
     for (ActionBinding& binding : lineBindings) TakeKeyAway(binding, keyName);
-    const int code = FindKeyCode(keyName);
-    if (code < 0) return;
     MoveToKey(action->second, keyName, code);
     for (size_t line = 0; line < GetLineCount(); ++line) {
         if (actionNames[line] == actionName) MoveToKey(lineBindings[line], keyName, code);

@@ -42,8 +42,8 @@ public:
     // more than once, taking the key from every action and line that holds
     // it. A line bound by number (a mouse button) becomes a line by name.
     // The key and code slots follow only once the bindings are written and
-    // read back. A name no action has moves nothing and is told in the
-    // game log.
+    // read back. A name no action has, or a key name the key table lacks,
+    // moves nothing and is told in the game log.
     void SetAction(const std::string& actionName, const std::string& keyName);
     // How many lines the bindings were read from: the entries of
     // actionNames that have their line's binding in lineBindings.

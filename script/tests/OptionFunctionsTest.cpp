@@ -19,6 +19,9 @@ namespace {
 
 const char* const kActions = "Actions.cfg";
 const char* const kBindings = "fire;Fire;LCtrl;false\r\nlook;Look;3;true\r\njump;Jump;Space;false\r\n";
+// The same with a line whose key the key table lacks.
+const char* const kBindingsWithAnUnknownKey =
+    "fire;Fire;LCtrl;false\r\nlook;Look;3;true\r\njump;Jump;Space;false\r\nhorn;Horn;Nope;false\r\n";
 
 class OptionFunctions : public ScriptTest {
 protected:
@@ -89,9 +92,11 @@ TEST_F(OptionFunctions, RebindingIsWrittenToTheBindingsFileAndReadBack)
     EXPECT_EQ(ReadFileBytes(kActions), "fire;Fire;undefined key;false\r\nlook;Look;3;true\r\njump;Jump;LCtrl;false\r\n");
 }
 
-// A name no line has, misspelt or not given, takes no key from its holder;
-// game.log names it as the script gave it, a missing name as "".
-TEST_F(OptionFunctions, SetActionWithANameNoLineHasMovesNoKey)
+// An action no line has, or a key name the key table lacks, misspelt or not
+// given, takes no key from its holder; game.log names it as the script gave
+// it, a missing name as "". A key name that a line of the file gave, though
+// the table lacks it, stays with that line.
+TEST_F(OptionFunctions, SetActionWithANameNoLineOrKeyHasMovesNoKey)
 {
     const struct {
         const char* call;
@@ -101,14 +106,19 @@ TEST_F(OptionFunctions, SetActionWithANameNoLineHasMovesNoKey)
         {"SetAction(nil, 'LCtrl')", "SetAction: no action is named \"\"; no key is moved"},
         {"SetAction('', 'LCtrl')", "SetAction: no action is named \"\"; no key is moved"},
         {"SetAction({}, 'Space')", "SetAction: no action is named \"\"; no key is moved"},
+        {"SetAction('jump', 'Spcae')", "SetAction: no key is named \"Spcae\"; no key is moved"},
+        {"SetAction('jump', 'space')", "SetAction: no key is named \"space\"; no key is moved"},
+        {"SetAction('jump')", "SetAction: no key is named \"\"; no key is moved"},
+        {"SetAction('fire', 'Nope')", "SetAction: no key is named \"Nope\"; no key is moved"},
     };
     for (const auto& c : cases) {
-        WriteFileBytes(kActions, kBindings);
+        WriteFileBytes(kActions, kBindingsWithAnUnknownKey);
         Results("LoadActions('Actions.cfg')");
         GetGameLog().Clear();
-        Results(std::string(c.call) + " UpdateActions()");
+        Results(c.call);
         EXPECT_EQ(GetGameLog().GetLines(), std::vector<std::string>{c.told}) << c.call;
-        EXPECT_EQ(ReadFileBytes(kActions), kBindings) << c.call;
+        Results("UpdateActions()");
+        EXPECT_EQ(ReadFileBytes(kActions), kBindingsWithAnUnknownKey) << c.call;
         EXPECT_EQ(actions.keySlots[29].text, "fire") << c.call;
         EXPECT_EQ(actions.keySlots[57].text, "jump") << c.call;
     }
