@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <fstream>
 #include <iterator>
@@ -486,6 +487,23 @@ TEST_F(ScriptHostOnData, AFileAScriptLeftOpenIsClosedOnceTheGameEnds)
     }
     std::ifstream file("Data\\Scripts\\open.txt", std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()), "kept");
+}
+
+// A file the script closed itself has no handle left, and the end of the
+// game, by os.exit or as the state closes, closes none in its place (the C
+// library would refuse it and say so in errno).
+TEST_F(ScriptHostOnData, AFileTheScriptClosedIsNotClosedAgainAtTheEnd)
+{
+    Write("closed.txt", "");
+    for (const char* ending : {"os.exit(5)", "print('no script ends the game')"}) {
+        ScriptHost host(log);
+        host.RunText("closed = io.open('Data\\\\Scripts\\\\closed.txt', 'w')\nclosed:close()\n", "closing");
+        errno = 0;
+        host.RunText(ending, "ending");
+        host.CloseState();
+        EXPECT_EQ(errno, 0) << ending;
+        EXPECT_FALSE(host.HadError()) << ending;
+    }
 }
 
 int g_markCalls = 0;

@@ -1,5 +1,7 @@
 #include "script/ScriptUnwinding.h"
 
+#include "script/tests/FencedHeap.h"
+
 // The test steps the collector to a given place in its sweep and reads
 // which objects it still lists; these are the internals of the Lua the
 // program is built with.
@@ -8,112 +10,12 @@
 #include <lstate.h>
 #include <lualib.h>
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
-#include <set>
 #include <vector>
 
 namespace {
-
-// A heap for a script state that gives every block pages of its own and
-// never gives an address twice. A freed block's pages turn inaccessible,
-// and a touch of one is counted and then let through, so that a test reads
-// it as a count instead of dying of it.
-class FencedHeap {
-public:
-    FencedHeap()
-        : m_base(static_cast<char*>(VirtualAlloc(nullptr, kReservedBytes, MEM_RESERVE, PAGE_NOACCESS))),
-          m_pageSize(0),
-          m_used(0),
-          m_touches(0),
-          m_handler(nullptr)
-    {
-        SYSTEM_INFO system;
-        GetSystemInfo(&system);
-        m_pageSize = system.dwPageSize;
-        s_watched = this;
-        m_handler = AddVectoredExceptionHandler(1, CountTouch);
-    }
-    ~FencedHeap()
-    {
-        RemoveVectoredExceptionHandler(m_handler);
-        s_watched = nullptr;
-        VirtualFree(m_base, 0, MEM_RELEASE);
-    }
-    FencedHeap(const FencedHeap&) = delete;
-    FencedHeap& operator=(const FencedHeap&) = delete;
-
-    // Lua's allocator: a block that grows or shrinks moves to pages of its own.
-    static void* Allocate(void* heap, void* block, size_t oldSize, size_t newSize)
-    {
-        FencedHeap* fenced = static_cast<FencedHeap*>(heap);
-        char* moved = nullptr;
-        if (newSize > 0) {
-            moved = fenced->Take(newSize);
-            if (!moved) return nullptr;
-            if (block) CopyMemory(moved, block, oldSize < newSize ? oldSize : newSize);
-        }
-        if (block) fenced->Free(static_cast<char*>(block));
-        return moved;
-    }
-
-    bool IsFreed(const void* block) const { return m_freed.count(static_cast<const char*>(block)) > 0; }
-    bool HasBlocks() const { return m_base != nullptr; }
-    int GetTouches() const { return m_touches; }
-
-private:
-    // Room for every block a small state takes in the test, each on whole pages.
-    static const size_t kReservedBytes = size_t(256) << 20;
-
-    char* Take(size_t size)
-    {
-        const size_t bytes = (size + m_pageSize - 1) / m_pageSize * m_pageSize;
-        if (!m_base || bytes > kReservedBytes - m_used) return nullptr;
-        char* block = m_base + m_used;
-        if (!VirtualAlloc(block, bytes, MEM_COMMIT, PAGE_READWRITE)) return nullptr;
-        m_used += bytes;
-        m_blockBytes[block] = bytes;
-        return block;
-    }
-    void Free(char* block)
-    {
-        DWORD before = 0;
-        VirtualProtect(block, m_blockBytes[block], PAGE_NOACCESS, &before);
-        m_freed.insert(block);
-    }
-    // A touch of a freed page opens that page again, so that the program
-    // goes on and a later touch of the same page is not counted twice; a
-    // page that cannot be opened again is a crash as it would be without
-    // the fence.
-    static LONG CALLBACK CountTouch(EXCEPTION_POINTERS* exception)
-    {
-        const EXCEPTION_RECORD* record = exception->ExceptionRecord;
-        FencedHeap* heap = s_watched;
-        if (!heap || record->ExceptionCode != EXCEPTION_ACCESS_VIOLATION) return EXCEPTION_CONTINUE_SEARCH;
-        char* address = reinterpret_cast<char*>(record->ExceptionInformation[1]);
-        if (address < heap->m_base || address >= heap->m_base + heap->m_used) return EXCEPTION_CONTINUE_SEARCH;
-        char* page = heap->m_base + (address - heap->m_base) / heap->m_pageSize * heap->m_pageSize;
-        DWORD before = 0;
-        if (!VirtualProtect(page, heap->m_pageSize, PAGE_READWRITE, &before)) return EXCEPTION_CONTINUE_SEARCH;
-        ++heap->m_touches;
-        return EXCEPTION_CONTINUE_EXECUTION;
-    }
-
-    static FencedHeap* s_watched;
-    char* m_base;
-    size_t m_pageSize;
-    size_t m_used;
-    int m_touches;
-    void* m_handler;
-    std::map<const char*, size_t> m_blockBytes;
-    std::set<const char*> m_freed;
-};
-
-FencedHeap* FencedHeap::s_watched = nullptr;
 
 FileClosing g_files = {};
 
@@ -190,6 +92,25 @@ TEST(ScriptUnwinding, PassesOverWhatTheCollectorsSweepWillFreeAndTouchesNoFreedB
     EXPECT_NE(lua_gethook(living), nullptr);
     lua_close(state);
     EXPECT_EQ(heap.GetTouches(), 0);
+}
+
+// A userdata that a script gave the files' metatable holds no file, and the
+// end of the game reads nothing past its block.
+TEST(ScriptUnwinding, ReadsNoFileOutOfAUserdataThatOnlyCarriesTheFilesMetatable)
+{
+    FencedHeap heap;
+    ASSERT_TRUE(heap.HasBlocks());
+    lua_State* state = lua_newstate(FencedHeap::Allocate, &heap);
+    ASSERT_NE(state, nullptr);
+    luaL_openlibs(state);
+    g_files = FileClosingOf(state);
+    ASSERT_EQ(luaL_dostring(state, "fake = newproxy()\ndebug.setmetatable(fake, getmetatable(io.stdout))\n"), 0)
+        << lua_tostring(state, -1);
+    lua_pushcfunction(state, EndTheGame);
+
+    EXPECT_NE(lua_pcall(state, 0, 0, 0), 0);
+    EXPECT_EQ(heap.GetTouches(), 0);
+    lua_close(state);
 }
 
 } // namespace
