@@ -14,7 +14,7 @@ const double kHundredths = 100.0;
 void CheckOwnUpvalue(lua_State* state, int type, const char* function)
 {
     if (lua_type(state, lua_upvalueindex(1)) != type) {
-        luaL_error(state, "'%s' was called without its upvalue, as a file's closing", function);
+        luaL_error(state, "'%s' was called without its upvalue", function);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "script/CatchingFunctions.h"
 #include "script/CheckedNumbers.h"
 #include "script/ScriptArguments.h"
+#include "script/ScriptLibraries.h"
 #include "script/ScriptReceiver.h"
 #include "script/ScriptTables.h"
 #include "script/ScriptUnwinding.h"
@@ -13,7 +14,6 @@
 #include "core/DataLines.h"
 #include "core/StringUtils.h"
 
-#include <lualib.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -131,7 +131,7 @@ std::string OneLine(std::string text)
 ScriptHost::ScriptHost(GameLog& log)
     : m_log(log),
       m_state(lua_open()),
-      m_files(),
+      m_fileMetatable(nullptr),
       m_hasMainScript(false),
       m_hadError(false),
       m_endingGame(false),
@@ -144,7 +144,7 @@ ScriptHost::ScriptHost(GameLog& log)
     // receiver.
     lua_pushlightuserdata(m_state, this);
     lua_pushcclosure(m_state, AddErrorPlace, 1);
-    luaL_openlibs(m_state);
+    m_fileMetatable = OpenScriptLibraries(m_state);
     InstallGameEnding();
     InstallTables();
     lua_pushlightuserdata(m_state, &m_log);
@@ -169,14 +169,13 @@ ScriptHost::~ScriptHost()
 void ScriptHost::CloseState()
 {
     if (!m_state) return;
-    if (!m_endingGame) CloseFilesLeftOpen(m_state, m_files);
+    if (!m_endingGame) CloseFilesLeftOpen(m_state, m_fileMetatable);
     lua_close(m_state);
     m_state = nullptr;
 }
 
 void ScriptHost::InstallGameEnding()
 {
-    m_files = FileClosingOf(m_state);
     InstallCatchingFunctions(m_state);
     lua_getglobal(m_state, "os");
     lua_pushlightuserdata(m_state, this);
@@ -312,7 +311,7 @@ void ScriptHost::EndGame(lua_State* state, int exitCode)
 {
     m_endingGame = true;
     m_exitCode = exitCode;
-    UnwindEveryScript(state, m_files);
+    UnwindEveryScript(state, m_fileMetatable);
 }
 
 bool ScriptHost::LoadFile(const std::string& path)

@@ -11,9 +11,9 @@
 
 class ScriptReceiver;
 
-// Runs the game's scripts: one script state with Lua's standard libraries
-// and the three function tables, "print" writing to the game log, the
-// script receivers named in "Data\Scripts\receivers.txt" and the main
+// Runs the game's scripts: one script state with Lua's standard libraries,
+// the io library the game's own, the three function tables, "print"
+// writing to the game log, the script receivers named in "Data\Scripts\receivers.txt" and the main
 // script "Data\Scripts\main.lua". Every call into a script is protected:
 // an error becomes one line "error: <file>:<line>: <message>" in the log
 // and stops only the receiver it happened in. A script ends the game with
@@ -106,7 +106,8 @@ private:
 
     GameLog& m_log;
     lua_State* m_state;
-    FileClosing m_files;
+    // The metatable of the files of the scripts' io library.
+    const void* m_fileMetatable;
     std::vector<std::unique_ptr<ScriptReceiver>> m_receivers;
     std::vector<std::string> m_sources;
     bool m_hasMainScript;

@@ -1,15 +1,13 @@
 #include "script/ScriptUnwinding.h"
 
+#include "script/ScriptFileLibrary.h"
+
 // The collector's object lists, a userdata's metatable and a thread's
 // message handler are Lua's internals; Lua is built from source with the
 // program, so these are the internals of the Lua it runs.
-#include <lauxlib.h>
 #include <lgc.h>
 #include <lstate.h>
 #include <ltm.h>
-#include <lualib.h>
-
-#include <cstdio>
 
 namespace {
 
@@ -47,54 +45,16 @@ bool IsUnwinding(lua_State* thread)
     return lua_gethook(thread) == RaiseFromHook;
 }
 
-FileClosing FileClosingOf(lua_State* state)
-{
-    FileClosing files;
-    luaL_getmetatable(state, LUA_FILEHANDLE);
-    files.fileMetatable = lua_topointer(state, -1);
-    lua_getglobal(state, LUA_IOLIBNAME);
-    lua_getfield(state, -1, "popen");
-    lua_getfenv(state, -1);
-    files.pipeEnvironment = lua_topointer(state, -1);
-    luaL_ref(state, LUA_REGISTRYINDEX);
-    lua_pop(state, 3);
-    return files;
-}
-
 namespace {
 
-// A file as the io library itself tells one: its metatable, and a block
-// that holds the file's handle.
-bool IsLibraryFile(const Udata* userdata, const FileClosing& files)
+// A file a script left open is closed with the file library's own closing,
+// which calls nothing a script can name; a standard stream stays open.
+// Lua keeps a userdata's block right after its header.
+void CloseIfScriptFile(Udata* userdata, const void* fileMetatable)
 {
-    return userdata->uv.metatable == files.fileMetatable && userdata->uv.len == sizeof(FILE*);
-}
-
-bool IsStandardStream(const FILE* file)
-{
-    return file == stdin || file == stdout || file == stderr;
-}
-
-// The io library's finalizer closes a file through whatever function its
-// environment names, and a script can name a game native there. A file
-// left open is closed here instead, with what the library's own closings
-// call: a standard stream stays open, a pipe is closed as a pipe and any
-// other file as a file. The handle is cleared, a standard stream's too, so
-// that the finalizer passes the file over and nothing closes it twice.
-void CloseLeftOpen(lua_State* state, Udata* userdata, const FileClosing& files)
-{
-    FILE** handle = reinterpret_cast<FILE**>(userdata + 1);
-    if (!*handle) return;
-    if (IsStandardStream(*handle)) {
-        *handle = nullptr;
-        return;
+    if (IsScriptFileBlock(userdata->uv.metatable, userdata->uv.len, fileMetatable)) {
+        CloseScriptFile(*reinterpret_cast<ScriptFile*>(userdata + 1));
     }
-    if (userdata->uv.env == files.pipeEnvironment) {
-        static_cast<void>(lua_pclose(state, *handle));
-    } else {
-        std::fclose(*handle);
-    }
-    *handle = nullptr;
 }
 
 // The collector calls a userdata's finalizer with hooks off, in a
@@ -106,14 +66,9 @@ void DropFinalizer(global_State* global, Udata* userdata)
     if (gfasttm(global, userdata->uv.metatable, TM_GC)) userdata->uv.metatable = nullptr;
 }
 
-void CloseIfLibraryFile(lua_State* state, Udata* userdata, const FileClosing& files)
+void EndUserdata(lua_State* state, Udata* userdata, const void* fileMetatable)
 {
-    if (IsLibraryFile(userdata, files)) CloseLeftOpen(state, userdata, files);
-}
-
-void EndUserdata(lua_State* state, Udata* userdata, const FileClosing& files)
-{
-    CloseIfLibraryFile(state, userdata, files);
+    CloseIfScriptFile(userdata, fileMetatable);
     DropFinalizer(G(state), userdata);
 }
 
@@ -156,20 +111,18 @@ void ForEachLiveObject(global_State* global, Visit visit)
 // ring of their own; walking them at the end costs the game nothing while
 // it goes on, where keeping a list of threads would cost every
 // coroutine.create.
-void UnwindEveryScript(lua_State* state, const FileClosing& files)
+void UnwindEveryScript(lua_State* state, const void* fileMetatable)
 {
     ForEachLiveObject(G(state), [&](GCObject* object) {
         if (object->gch.tt == LUA_TTHREAD) lua_sethook(gco2th(object), RaiseFromHook, kUnwindEvents, kEveryInstruction);
-        if (object->gch.tt == LUA_TUSERDATA) EndUserdata(state, rawgco2u(object), files);
+        if (object->gch.tt == LUA_TUSERDATA) EndUserdata(state, rawgco2u(object), fileMetatable);
     });
     RaiseGameEnds(state);
 }
 
-// The state's closing calls each file's closing through its environment,
-// which a script can have changed; the library's own closings go first.
-void CloseFilesLeftOpen(lua_State* state, const FileClosing& files)
+void CloseFilesLeftOpen(lua_State* state, const void* fileMetatable)
 {
     ForEachLiveObject(G(state), [&](GCObject* object) {
-        if (object->gch.tt == LUA_TUSERDATA) CloseIfLibraryFile(state, rawgco2u(object), files);
+        if (object->gch.tt == LUA_TUSERDATA) CloseIfScriptFile(rawgco2u(object), fileMetatable);
     });
 }

@@ -522,11 +522,11 @@ struct CloserCase {
 
 class FileClosersOnceTheGameEnds : public ScriptHostOnData, public testing::WithParamInterface<CloserCase> {};
 
-// The io library closes a file through the function its environment names,
-// which a script can change for one file or for all the files that share
-// an environment. Once the game has ended none of these runs (the game's
-// print, called so, would crash the game), and the file is closed all the
-// same, its writing flushed.
+// A script can name a function as a file's closing in the file's
+// environment, for one file or for all the files that share one, where
+// Lua's own io library would call it. Once the game has ended none of these
+// runs (the game's print, called so, would crash the game), and the file is
+// closed all the same, its writing flushed.
 TEST_P(FileClosersOnceTheGameEnds, RunNoneAndTheFileIsClosedAllTheSame)
 {
     Write("open.txt", "");
@@ -545,8 +545,8 @@ TEST_P(FileClosersOnceTheGameEnds, RunNoneAndTheFileIsClosedAllTheSame)
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()), "kept");
 }
 
-// A game that no script ended closes its files the same way as the script
-// state closes: a file's closing a script changed does not run.
+// A game that no script ended closes its files as the script state closes:
+// a file's closing a script named does not run then either.
 TEST_P(FileClosersOnceTheGameEnds, RunNoneAsTheStateClosesAfterAGameNoScriptEnded)
 {
     Write("open.txt", "");
@@ -577,15 +577,17 @@ struct BareNativeCase {
     const char* name;
     const char* closing;
     const char* closeFile;
+    const char* answer;
 };
 
-class NativesCalledAsAFilesClosing : public ScriptHostOnData, public testing::WithParamInterface<BareNativeCase> {};
+class NativesNamedAsAFilesClosing : public ScriptHostOnData, public testing::WithParamInterface<BareNativeCase> {};
 
-// The io library calls a file's closing as a bare function: with no upvalue
-// (file:close()) or with its own line iterator's upvalue, the file, in its
-// place (io.lines at the end of the file). A game native made with an
-// upvalue raises an error then, and the game goes on.
-TEST_P(NativesCalledAsAFilesClosing, RaiseAnErrorNamingThemAndTheGameGoesOn)
+// A script can name a game native as a file's closing, in the file's
+// environment or in io.lines's, where Lua's own io library would call it
+// as a bare function, without its upvalue, at file:close() or at the end of
+// io.lines. The game's io library calls none: the file closes as any other,
+// and the game goes on.
+TEST_P(NativesNamedAsAFilesClosing, AreNotCalledAndTheFileClosesAsAnyOther)
 {
     Write("open.txt", "line\n");
     Write("main.lua", std::string("local file = io.open('Data\\\\Scripts\\\\open.txt')\n"
@@ -598,23 +600,25 @@ TEST_P(NativesCalledAsAFilesClosing, RaiseAnErrorNamingThemAndTheGameGoesOn)
     EXPECT_FALSE(host.IsEndingGame());
     lua_getglobal(host.GetState(), "answer");
     const char* answer = lua_tostring(host.GetState(), -1);
-    EXPECT_NE(std::string(answer ? answer : "").find("was called without its upvalue"), std::string::npos)
-        << (answer ? answer : "no answer");
+    EXPECT_STREQ(answer ? answer : "no answer", GetParam().answer);
     EXPECT_EQ(ReadLog(), "");
 }
 
+// file:close() answers the file's type after it; the loop, its lines.
+const char* const kCloseByClose = "return file:close() and io.type(file)";
+const char* const kCloseByLines =
+    "local count = 0 for line in io.lines('Data\\\\Scripts\\\\open.txt') do count = count + 1 end return count";
+
 INSTANTIATE_TEST_SUITE_P(
-    Kinds, NativesCalledAsAFilesClosing,
-    testing::Values(BareNativeCase{"PrintByClose", "print", "file:close()"},
-                    BareNativeCase{"PrintByLines", "print", "for line in io.lines('Data\\\\Scripts\\\\open.txt') do end"},
-                    BareNativeCase{"ExitByClose", "os.exit", "file:close()"},
-                    BareNativeCase{"ExitByLines", "os.exit", "for line in io.lines('Data\\\\Scripts\\\\open.txt') do end"},
-                    BareNativeCase{"WrappedByClose", "coroutine.wrap(function() end)", "file:close()"},
-                    BareNativeCase{"WrappedByLines", "coroutine.wrap(function() end)",
-                                   "for line in io.lines('Data\\\\Scripts\\\\open.txt') do end"},
-                    BareNativeCase{"NumberCheckedByClose", "SetLevelTime", "file:close()"},
-                    BareNativeCase{"NumberCheckedByLines", "SetLevelTime",
-                                   "for line in io.lines('Data\\\\Scripts\\\\open.txt') do end"}),
+    Kinds, NativesNamedAsAFilesClosing,
+    testing::Values(BareNativeCase{"PrintByClose", "print", kCloseByClose, "closed file"},
+                    BareNativeCase{"PrintByLines", "print", kCloseByLines, "1"},
+                    BareNativeCase{"ExitByClose", "os.exit", kCloseByClose, "closed file"},
+                    BareNativeCase{"ExitByLines", "os.exit", kCloseByLines, "1"},
+                    BareNativeCase{"WrappedByClose", "coroutine.wrap(function() end)", kCloseByClose, "closed file"},
+                    BareNativeCase{"WrappedByLines", "coroutine.wrap(function() end)", kCloseByLines, "1"},
+                    BareNativeCase{"NumberCheckedByClose", "SetLevelTime", kCloseByClose, "closed file"},
+                    BareNativeCase{"NumberCheckedByLines", "SetLevelTime", kCloseByLines, "1"}),
     [](const testing::TestParamInfo<BareNativeCase>& info) { return info.param.name; });
 
 // While the game goes on, xpcall is Lua's own: the handler gets the error,

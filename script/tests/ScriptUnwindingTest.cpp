@@ -1,5 +1,6 @@
 #include "script/ScriptUnwinding.h"
 
+#include "script/ScriptLibraries.h"
 #include "script/tests/FencedHeap.h"
 
 // The test steps the collector to a given place in its sweep and reads
@@ -17,12 +18,12 @@
 
 namespace {
 
-FileClosing g_files = {};
+const void* g_fileMetatable = nullptr;
 
 // What os.exit does once the host has taken the code.
 int EndTheGame(lua_State* state)
 {
-    UnwindEveryScript(state, g_files);
+    UnwindEveryScript(state, g_fileMetatable);
     return 0;
 }
 
@@ -60,8 +61,7 @@ TEST(ScriptUnwinding, PassesOverWhatTheCollectorsSweepWillFreeAndTouchesNoFreedB
     ASSERT_TRUE(heap.HasBlocks());
     lua_State* state = lua_newstate(FencedHeap::Allocate, &heap);
     ASSERT_NE(state, nullptr);
-    luaL_openlibs(state);
-    g_files = FileClosingOf(state);
+    g_fileMetatable = OpenScriptLibraries(state);
     lua_gc(state, LUA_GCSTOP, 0);
     ASSERT_EQ(luaL_dostring(state, "living = coroutine.create(function() end)\n"
                                    "for i = 1, 60 do coroutine.create(function() return i end) end\n"
@@ -102,8 +102,7 @@ TEST(ScriptUnwinding, ReadsNoFileOutOfAUserdataThatOnlyCarriesTheFilesMetatable)
     ASSERT_TRUE(heap.HasBlocks());
     lua_State* state = lua_newstate(FencedHeap::Allocate, &heap);
     ASSERT_NE(state, nullptr);
-    luaL_openlibs(state);
-    g_files = FileClosingOf(state);
+    g_fileMetatable = OpenScriptLibraries(state);
     ASSERT_EQ(luaL_dostring(state, "fake = newproxy()\ndebug.setmetatable(fake, getmetatable(io.stdout))\n"), 0)
         << lua_tostring(state, -1);
     lua_pushcfunction(state, EndTheGame);
