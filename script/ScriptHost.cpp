@@ -166,10 +166,12 @@ ScriptHost::~ScriptHost()
     }
 }
 
+// Each file a script left open is closed by its own finalizer, in its turn
+// among the finalizers, which Lua runs newest first: one made after a file
+// can still write to it on the way out.
 void ScriptHost::CloseState()
 {
     if (!m_state) return;
-    if (!m_endingGame) CloseFilesLeftOpen(m_state, m_fileMetatable);
     lua_close(m_state);
     m_state = nullptr;
 }

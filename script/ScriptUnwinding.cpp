@@ -119,10 +119,3 @@ void UnwindEveryScript(lua_State* state, const void* fileMetatable)
     });
     RaiseGameEnds(state);
 }
-
-void CloseFilesLeftOpen(lua_State* state, const void* fileMetatable)
-{
-    ForEachLiveObject(G(state), [&](GCObject* object) {
-        if (object->gch.tt == LUA_TUSERDATA) CloseIfScriptFile(rawgco2u(object), fileMetatable);
-    });
-}

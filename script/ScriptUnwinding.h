@@ -11,9 +11,6 @@
 // given) and takes every finalizer away, then unwinds the calling thread;
 // never returns.
 void UnwindEveryScript(lua_State* state, const void* fileMetatable);
-// Closes the files a script left open as UnwindEveryScript does, for a
-// state about to close after a game that no script ended.
-void CloseFilesLeftOpen(lua_State* state, const void* fileMetatable);
 
 // Whether the game has ended and the thread unwinds: a native that catches
 // errors for a script raises the end again in place of answering.

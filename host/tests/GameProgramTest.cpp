@@ -156,6 +156,24 @@ TEST(GameProgram, AFinalizerThatEndsTheGameAsTheScriptsCloseGivesTheRunItsCodeAn
               "error: Data\\Scripts\\main.lua:5: attempt to perform arithmetic on a nil value\nfinalized\n");
 }
 
+// The usual way to save on the way out: a finalizer made after the file is
+// opened writes the last words and closes the file as the game closes the
+// scripts' state, before the file's own finalizer would close it.
+TEST(GameProgram, AFinalizerWritesItsLastWordsToAFileAsTheGameCloses)
+{
+    const char* const kFolder = "closing-write";
+    WriteGameWithMainScript(kFolder, "local file = io.open('saved.txt', 'w')\n"
+                                     "file:write('start')\n"
+                                     "guard = newproxy(true)\n"
+                                     "getmetatable(guard).__gc = function() file:write(' end') file:close() end\n");
+    GameProgram game("--frames 3 --fixed-dt 0.02", kFolder);
+    ASSERT_TRUE(game.Started());
+    EXPECT_EQ(game.ExitCode(), 0u);
+    const std::vector<char> saved = ReadWholeFile(std::string(kFolder) + "\\saved.txt");
+    EXPECT_EQ(std::string(saved.begin(), saved.end()), "start end");
+    EXPECT_EQ(GameLogIn(kFolder), "");
+}
+
 // A description whose mesh lies above the game's folder is told in the game
 // log, whether a script loads it or the opening scene does (its box is
 // loaded before any script runs).
