@@ -138,8 +138,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "for line in io.lines('lua.txt') do seen[#seen + 1] = '[' .. line .. ']' end\n"
                     "file = io.open('lua.txt')\n"
                     "for line in file:lines() do seen[#seen + 1] = line end\n"
-                    "local first = io.lines('lua.txt')\n"
-                    "return table.concat(seen, ','), io.type(file), first(), file:close(), all(pcall(first))"},
+                    "local first, whole = io.lines('lua.txt'), io.lines('lua.txt')\n"
+                    "for line in whole do end\n"
+                    "return table.concat(seen, ','), io.type(file), first(), file:close(), all(pcall(first)),\n"
+                    "       all(pcall(whole))"},
         LuaCase{"Seek",
                     "local file = io.open('lua.txt', 'w+')\n"
                     "file:write('0123456789')\n"
@@ -177,8 +179,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "io.input():close()\n"
                     "local reading = all(pcall(io.read))\n"
                     "io.input(io.stdin)\n"
+                    "local spare = io.open('spare.txt', 'w')\n"
+                    "spare:close()\n"
                     "return before == io.stdout, closed, afterClosing, writing, line, number, reading,\n"
-                    "       io.input() == io.stdin, all(pcall(io.output, {}))"},
+                    "       io.input() == io.stdin, all(pcall(io.output, {})), all(pcall(io.output, spare)),\n"
+                    "       all(pcall(io.input, spare)), io.output() == io.stdout"},
         LuaCase{"Pipes", "return all(pcall(io.popen, 'dir')), all(pcall(io.popen))"}),
     [](const testing::TestParamInfo<LuaCase>& info) { return info.param.name; });
 
