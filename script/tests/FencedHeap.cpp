@@ -34,6 +34,11 @@ FencedHeap::~FencedHeap()
     VirtualFree(m_base, 0, MEM_RELEASE);
 }
 
+lua_State* FencedHeap::NewState()
+{
+    return m_base ? lua_newstate(Allocate, this) : nullptr;
+}
+
 void* FencedHeap::Allocate(void* heap, void* block, size_t oldSize, size_t newSize)
 {
     FencedHeap* fenced = static_cast<FencedHeap*>(heap);

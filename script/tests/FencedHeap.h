@@ -1,5 +1,7 @@
 #pragma once
 
+#include <lua.h>
+
 #include <windows.h>
 
 #include <cstddef>
@@ -19,11 +21,11 @@ public:
     FencedHeap(const FencedHeap&) = delete;
     FencedHeap& operator=(const FencedHeap&) = delete;
 
-    // Lua's allocator: a block that grows or shrinks moves to pages of its own.
-    static void* Allocate(void* heap, void* block, size_t oldSize, size_t newSize);
+    // A script state whose every block comes from this heap; null when the
+    // heap has no room.
+    lua_State* NewState();
 
     bool IsFreed(const void* block) const { return m_freed.count(static_cast<const char*>(block)) > 0; }
-    bool HasBlocks() const { return m_base != nullptr; }
     int GetTouches() const { return m_touches; }
 
 private:
@@ -32,6 +34,8 @@ private:
         size_t bytes;
     };
 
+    // Lua's allocator: a block that grows or shrinks moves to pages of its own.
+    static void* Allocate(void* heap, void* block, size_t oldSize, size_t newSize);
     char* Take(size_t size);
     void Free(char* block);
     static LONG CALLBACK CountTouch(EXCEPTION_POINTERS* exception);

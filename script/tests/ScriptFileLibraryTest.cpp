@@ -193,8 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ScriptFileLibrary, ReadsNoFileOutOfAUserdataThatOnlyCarriesTheFilesMetatable)
 {
     FencedHeap heap;
-    ASSERT_TRUE(heap.HasBlocks());
-    lua_State* state = lua_newstate(FencedHeap::Allocate, &heap);
+    lua_State* state = heap.NewState();
     ASSERT_NE(state, nullptr);
     OpenScriptLibraries(state);
     const char* const chunk = "local proxy = newproxy()\n"

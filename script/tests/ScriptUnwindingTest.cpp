@@ -58,8 +58,7 @@ AwaitingTheSweep ListedButDead(lua_State* state, const FencedHeap& heap)
 TEST(ScriptUnwinding, PassesOverWhatTheCollectorsSweepWillFreeAndTouchesNoFreedBlock)
 {
     FencedHeap heap;
-    ASSERT_TRUE(heap.HasBlocks());
-    lua_State* state = lua_newstate(FencedHeap::Allocate, &heap);
+    lua_State* state = heap.NewState();
     ASSERT_NE(state, nullptr);
     g_fileMetatable = OpenScriptLibraries(state);
     lua_gc(state, LUA_GCSTOP, 0);
@@ -99,8 +98,7 @@ TEST(ScriptUnwinding, PassesOverWhatTheCollectorsSweepWillFreeAndTouchesNoFreedB
 TEST(ScriptUnwinding, ReadsNoFileOutOfAUserdataThatOnlyCarriesTheFilesMetatable)
 {
     FencedHeap heap;
-    ASSERT_TRUE(heap.HasBlocks());
-    lua_State* state = lua_newstate(FencedHeap::Allocate, &heap);
+    lua_State* state = heap.NewState();
     ASSERT_NE(state, nullptr);
     g_fileMetatable = OpenScriptLibraries(state);
     ASSERT_EQ(luaL_dostring(state, "fake = newproxy()\ndebug.setmetatable(fake, getmetatable(io.stdout))\n"), 0)
