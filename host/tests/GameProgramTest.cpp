@@ -137,6 +137,23 @@ TEST(GameProgram, ARunOverAnOldLogLogsItsOwnLinesAndEndsWithThreeAfterAScriptErr
               "this run\nerror: Data\\Scripts\\main.lua:2: attempt to perform arithmetic on a nil value\n");
 }
 
+// A script that holds more files open than the C runtime has streams (about
+// 500) keeps none from the game: its lines reach the log all the same, and
+// the run ends with the script's own code.
+TEST(GameProgram, LogsEveryLineWhileAScriptHoldsMoreFilesThanTheRuntimeHasStreams)
+{
+    const char* const kFolder = "many-files";
+    WriteGameWithMainScript(kFolder, "held = {}\n"
+                                     "for i = 1, 600 do held[i] = io.open('Data\\\\Scripts\\\\main.lua') end\n"
+                                     "print('first')\n"
+                                     "print('second')\n"
+                                     "os.exit(7)\n");
+    GameProgram game("--frames 3 --fixed-dt 0.02", kFolder);
+    ASSERT_TRUE(game.Started());
+    EXPECT_EQ(game.ExitCode(), 7u);
+    EXPECT_EQ(GameLogIn(kFolder), "first\nsecond\n");
+}
+
 // Two finalizers that first run as the game closes the script state, after
 // a run whose last frame would end it with 3 for a script error: the one
 // that runs first ends the game with its own code, and the other runs no
