@@ -208,7 +208,7 @@ bool SaveActionsFile()
     }
     CPDataFileWriter writer(kActionsPath, false);
     writer.Write(text.data(), text.size());
-    return SUCCEEDED(writer.Save());
+    return SaveOrReport(writer, kActionsPath);
 }
 
 int SaveAndReloadActionsFile()

@@ -81,7 +81,7 @@ CPActionsManager* GetActionsManager();
 // its file and line; the other lines bind as they say.
 int LoadActionsFile(const std::string& path);
 // Writes the bindings to "Actions.cfg" as a whole; false, with the old file
-// kept, when it could not be written.
+// kept and the game log told, when it could not be written.
 bool SaveActionsFile();
 // Writes "Actions.cfg" and reads it back, so the slots follow the
 // bindings; a failed write keeps the bindings in memory and answers E_FAIL.

@@ -138,20 +138,29 @@ TEST(GameProgram, ARunOverAnOldLogLogsItsOwnLinesAndEndsWithThreeAfterAScriptErr
 }
 
 // A script that holds more files open than the C runtime has streams (about
-// 500) keeps none from the game: its lines reach the log all the same, and
-// the run ends with the script's own code.
+// 500) keeps none from the game's log: its lines reach the log all the
+// same, and the run ends with the script's own code. The key bindings,
+// written through the runtime's streams, cannot be written then: the log
+// says so, and the file stays as it was.
 TEST(GameProgram, LogsEveryLineWhileAScriptHoldsMoreFilesThanTheRuntimeHasStreams)
 {
     const char* const kFolder = "many-files";
-    WriteGameWithMainScript(kFolder, "held = {}\n"
+    const char* const kBindings = "nitro;Nitro;Space;false\r\n";
+    WriteGameWithMainScript(kFolder, "LoadActions('Actions.cfg')\n"
+                                     "held = {}\n"
                                      "for i = 1, 600 do held[i] = io.open('Data\\\\Scripts\\\\main.lua') end\n"
                                      "print('first')\n"
+                                     "SetAction('nitro', 'N')\n"
+                                     "UpdateActions()\n"
                                      "print('second')\n"
                                      "os.exit(7)\n");
+    std::ofstream("many-files\\Actions.cfg", std::ios::binary) << kBindings;
     GameProgram game("--frames 3 --fixed-dt 0.02", kFolder);
     ASSERT_TRUE(game.Started());
     EXPECT_EQ(game.ExitCode(), 7u);
-    EXPECT_EQ(GameLogIn(kFolder), "first\nsecond\n");
+    EXPECT_EQ(GameLogIn(kFolder), "first\ngame: Actions.cfg: could not be written; the file there is kept\nsecond\n");
+    const std::vector<char> bindings = ReadWholeFile("many-files\\Actions.cfg");
+    EXPECT_EQ(std::string(bindings.begin(), bindings.end()), kBindings);
 }
 
 // Two finalizers that first run as the game closes the script state, after
