@@ -25,8 +25,13 @@ closing_line='^\[  PASSED  \] [0-9]+ tests?\.'
 failed_line='^\[  FAILED  \]'
 unhandled_exception_line='^wine: Unhandled '
 
-rm -rf "$scratch"
+# The output lies beside the scratch folder, inside the tree: CTest ends a
+# run at its time limit by killing every process of it, so the removal at
+# the end never runs, and the next run removes what such a run left.
+output=$tree/testrun/$name.output
+rm -rf "$scratch" "$output"
 mkdir -p "$scratch"
+trap 'rm -f "$output"' EXIT
 cd "$scratch"
 
 run_in_scratch() {
@@ -41,8 +46,6 @@ run_in_scratch() {
 # the prefix's services, which the first Wine program of an idle prefix
 # starts with its output and which last until the prefix's last program
 # ends. The file is shown as it grows.
-output=$(mktemp)
-trap 'rm -f "$output"' EXIT
 run_in_scratch "$@" > "$output" 2>&1 &
 runner=$!
 tail --pid="$runner" -n +1 -f "$output"

@@ -4,7 +4,10 @@
 # tools/tests/test-rule-probe/TestRuleProbe.cpp): the unarmed run must pass,
 # and each armed run must fail for its own fault and no other. Before each
 # run a file is planted in the probe's scratch folder, which the probe must
-# not find there.
+# not find there. Then it runs the runner alone on a stand-in tree, where no
+# program starts: a run killed part way, as CTest kills one at its time
+# limit, must leave nothing in the system's temporary folder, nor in the
+# tree after the next run.
 #   test-rule-sees-failures.sh <build tree>
 set -euo pipefail
 tree=$(cd "${1:?usage: test-rule-sees-failures.sh <build tree>}" && pwd)
@@ -44,5 +47,41 @@ for row in "${cases[@]}"; do
     echo "$output" >&2
     failed=1
 done
+
+runner=$(dirname "$0")/run-test-program.sh
+stand_in=$(mktemp -d)
+trap 'rm -rf "$stand_in"' EXIT
+mkdir "$stand_in/tree" "$stand_in/temp"
+program=$stand_in/tree/stand_in.exe
+left_in_temp() { find "$stand_in/temp" -mindepth 1 | paste -sd ' '; }
+
+# Killed in its preparation, with every process of the run at once, as
+# CTest kills a run; job control gives the run a process group of its own.
+set -m
+TMPDIR=$stand_in/temp bash "$runner" "$stand_in/tree" "$program" \
+    bash -c 'touch "$1"; exec sleep 60' preparation "$stand_in/preparing" > /dev/null 2>&1 &
+killed=$!
+set +m
+for _ in $(seq 100); do
+    [ -e "$stand_in/preparing" ] && break
+    sleep 0.1
+done
+kill -KILL -- "-$killed"
+wait "$killed" 2> /dev/null || true
+if [ -n "$(left_in_temp)" ]; then
+    echo "test-rule-sees-failures: a run killed part way left in the temporary folder: $(left_in_temp)" >&2
+    failed=1
+fi
+
+TMPDIR=$stand_in/temp bash "$runner" "$stand_in/tree" "$program" false > /dev/null 2>&1 || true
+left_in_tree=$(ls -A "$stand_in/tree/testrun" | paste -sd ' ')
+if [ "$left_in_tree" != stand_in ] || [ -n "$(left_in_temp)" ]; then
+    echo "test-rule-sees-failures: after a killed run and the next, the tree's test folder holds" \
+         "'$left_in_tree' (only stand_in, the scratch folder, should be there)" \
+         "and the temporary folder '$(left_in_temp)'" >&2
+    failed=1
+fi
+
 [ "$failed" -eq 0 ] || exit 1
-echo "test-rule-sees-failures: the rule passes the whole run and fails each fault for that fault alone"
+echo "test-rule-sees-failures: the rule passes the whole run and fails each fault for that fault alone;" \
+     "a killed run leaves nothing behind"
