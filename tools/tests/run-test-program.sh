@@ -5,7 +5,7 @@
 # The program runs in its own scratch folder, <tree>/testrun/<program's
 # name>, emptied first: no test may pass on a file that an earlier run left
 # there. A preparation, when given, runs in the emptied folder before the
-# program.
+# program; one that fails fails the run, and the program does not start.
 #
 # The program passes only when GoogleTest's closing line is there, no test
 # failed, Wine told of no unhandled exception and the exit code is 0.
@@ -31,26 +31,37 @@ unhandled_exception_line='^wine: Unhandled '
 output=$tree/testrun/$name.output
 rm -rf "$scratch" "$output"
 mkdir -p "$scratch"
+: > "$output"
 trap 'rm -f "$output"' EXIT
 cd "$scratch"
 
-run_in_scratch() {
-    if [ $# -gt 0 ]; then
-        "$@" || return
-    fi
-    exec "$repo/tools/wine-run.sh" "$tree" "$program"
-}
-
-# The preparation's output and the program's go into a file, not a pipe: a
+# Runs the command with its output appended to the file, not a pipe: a
 # program a test started and left running would hold a pipe open, and so do
 # the prefix's services, which the first Wine program of an idle prefix
 # starts with its output and which last until the prefix's last program
-# ends. The file is shown as it grows.
-run_in_scratch "$@" > "$output" 2>&1 &
-runner=$!
-tail --pid="$runner" -n +1 -f "$output"
+# ends. The command's part of the file is shown as it grows. Answers the
+# command's exit code.
+run_into_output() {
+    local shown_from
+    shown_from=$(($(stat -c %s "$output") + 1))
+    "$@" >> "$output" 2>&1 &
+    local command=$!
+    tail --pid="$command" -c "+$shown_from" -f "$output"
+    local status=0
+    wait "$command" || status=$?
+    return "$status"
+}
+
+if [ $# -gt 0 ]; then
+    status=0
+    run_into_output "$@" || status=$?
+    if [ "$status" -ne 0 ]; then
+        echo "run-test-program: $name: the preparation failed with exit code $status: $*" >&2
+        exit 1
+    fi
+fi
 status=0
-wait "$runner" || status=$?
+run_into_output "$repo/tools/wine-run.sh" "$tree" "$program" || status=$?
 
 faults=()
 grep -Eq "$closing_line" "$output" || faults+=("no closing line of GoogleTest")

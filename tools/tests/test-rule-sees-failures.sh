@@ -5,9 +5,10 @@
 # and each armed run must fail for its own fault and no other. Before each
 # run a file is planted in the probe's scratch folder, which the probe must
 # not find there. Then it runs the runner alone on a stand-in tree, where no
-# program starts: a run killed part way, as CTest kills one at its time
-# limit, must leave nothing in the system's temporary folder, nor in the
-# tree after the next run.
+# program starts: a preparation that fails must fail the run for that
+# alone, and a run killed part way, as CTest kills one at its time limit,
+# must leave nothing in the system's temporary folder, nor in the tree
+# after the next run.
 #   test-rule-sees-failures.sh <build tree>
 set -euo pipefail
 tree=$(cd "${1:?usage: test-rule-sees-failures.sh <build tree>}" && pwd)
@@ -73,7 +74,16 @@ if [ -n "$(left_in_temp)" ]; then
     failed=1
 fi
 
-TMPDIR=$stand_in/temp bash "$runner" "$stand_in/tree" "$program" false > /dev/null 2>&1 || true
+status=0
+output=$(TMPDIR=$stand_in/temp bash "$runner" "$stand_in/tree" "$program" false 2>&1) || status=$?
+found=$(sed -n 's/^run-test-program: stand_in: //p' <<< "$output" | paste -sd ';')
+expected="the preparation failed with exit code 1: false"
+if [ "$status" -eq 0 ] || [ "$found" != "$expected" ]; then
+    echo "test-rule-sees-failures: a run whose preparation fails ended with $status," \
+         "the rule found '$found', it should find '$expected':" >&2
+    echo "$output" >&2
+    failed=1
+fi
 left_in_tree=$(ls -A "$stand_in/tree/testrun" | paste -sd ' ')
 if [ "$left_in_tree" != stand_in ] || [ -n "$(left_in_temp)" ]; then
     echo "test-rule-sees-failures: after a killed run and the next, the tree's test folder holds" \
@@ -84,4 +94,4 @@ fi
 
 [ "$failed" -eq 0 ] || exit 1
 echo "test-rule-sees-failures: the rule passes the whole run and fails each fault for that fault alone;" \
-     "a killed run leaves nothing behind"
+     "a failed preparation fails the run, and a killed run leaves nothing behind"
