@@ -178,11 +178,14 @@ TEST(RemoveFolderTree, AnswersFalseAndLeavesTheFolderWhileAFileInItIsHeldOpen)
     EXPECT_TRUE(RemoveFolderTree("held"));
 }
 
+// The links are made by the test run's preparation, which every run of the
+// test program through CTest has: without them these tests fail, since a
+// skip would pass over a preparation that did not do its work.
 class FolderLinks : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!FolderExists(kLinksFolder)) GTEST_SKIP() << "no links made: CTest makes them first (tools/tests/folder-links.sh)";
+        ASSERT_TRUE(FolderExists(kLinksFolder)) << "no links made: CTest makes them first (tools/tests/folder-links.sh)";
     }
     static std::string In(const std::string& name) { return std::string(kLinksFolder) + "\\" + name; }
 };

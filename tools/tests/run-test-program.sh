@@ -8,12 +8,15 @@
 # program; one that fails fails the run, and the program does not start.
 #
 # The program passes only when GoogleTest's closing line is there, no test
-# failed, Wine told of no unhandled exception and the exit code is 0.
-# Neither the lines nor the exit code is enough alone: a program that dies
-# part way (a stack overflow late in a long run) can still end with exit code
-# 0 under Wine, and so, now and then, can one that crashes after its summary
-# (in a global destructor), which has printed a whole summary. Wine tells
-# every unhandled exception, whatever exit code follows.
+# failed or skipped, Wine told of no unhandled exception and the exit code
+# is 0. Neither the lines nor the exit code is enough alone: a program that
+# dies part way (a stack overflow late in a long run) can still end with exit
+# code 0 under Wine, and so, now and then, can one that crashes after its
+# summary (in a global destructor), which has printed a whole summary. Wine
+# tells every unhandled exception, whatever exit code follows. The set-up
+# installs all that a test needs and the preparations make the rest, so a
+# test has nothing to skip for: one that skips stands for something missing
+# that would have been tested, and is named.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 tree=$(cd "$1" && pwd)
@@ -52,6 +55,14 @@ run_into_output() {
     return "$status"
 }
 
+# The names of the tests that GoogleTest's summary lists as skipped, a line
+# each: those after its line "[  SKIPPED ] N tests, listed below:".
+skipped_tests() {
+    awk '/^\[  SKIPPED \] [0-9]+ tests?, listed below:/ { listing = 1; next }
+         listing && /^\[  SKIPPED \] / { sub(/^\[  SKIPPED \] /, ""); sub(/,.*/, ""); print; next }
+         { listing = 0 }' "$output"
+}
+
 if [ $# -gt 0 ]; then
     status=0
     run_into_output "$@" || status=$?
@@ -67,6 +78,11 @@ faults=()
 grep -Eq "$closing_line" "$output" || faults+=("no closing line of GoogleTest")
 if grep -Eq "$failed_line" "$output"; then
     faults+=("a test failed")
+fi
+mapfile -t skipped < <(skipped_tests)
+if [ ${#skipped[@]} -gt 0 ]; then
+    names=$(printf '%s, ' "${skipped[@]}")
+    faults+=("${#skipped[@]} test$([ ${#skipped[@]} -eq 1 ] || echo s) skipped: ${names%, }")
 fi
 if grep -Eq "$unhandled_exception_line" "$output"; then
     faults+=("Wine told of an unhandled exception")

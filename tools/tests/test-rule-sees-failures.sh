@@ -25,6 +25,7 @@ cases=(
     "crash-after-summary|Wine told of an unhandled exception(;exit code N)?"
     "abort-after-summary|exit code N"
     "exit-before-summary|no closing line of GoogleTest"
+    "skip|1 test skipped: TestRuleProbe.SkipsWhenArmedTo"
 )
 failed=0
 for row in "${cases[@]}"; do

@@ -8,7 +8,8 @@
 //   "abort-after-summary"  the same, but a global destructor aborts the
 //                          program, as a failed assertion does;
 //   "exit-before-summary"  the program ends with exit code 0 in the middle
-//                          of a test, before any summary.
+//                          of a test, before any summary;
+//   "skip"                 one test skips itself.
 // Armed or not, it must start in an empty scratch folder, and it leaves a
 // file there, as tests that write files do.
 
@@ -80,4 +81,9 @@ TEST(TestRuleProbe, EndsTheProgramWithExitCodeZeroWhenArmedTo)
         std::fflush(stdout);
         std::_Exit(0);
     }
+}
+
+TEST(TestRuleProbe, SkipsWhenArmedTo)
+{
+    if (ArmedTo("skip")) GTEST_SKIP() << "armed to skip";
 }
