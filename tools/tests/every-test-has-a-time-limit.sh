@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that every CTest entry of a configured build tree has a time limit
 # (TIMEOUT): an entry without one that hangs holds the whole run until
-# someone kills it. Names each entry without one.
+# someone kills it. Names each entry without one: a TIMEOUT of 0 or less is
+# none to CTest, and one that is no number it reads as 0.
 #   every-test-has-a-time-limit.sh <build tree>
 # CTest lists the entries from a copy of the tree's test files: listing them
 # in the tree itself would write over the log of the run going on there.
