@@ -3,6 +3,7 @@
 #include "demo/DemoData.h"
 
 #include "Render/TgaImage.h"
+#include "game/PGameData.h"
 #include "interface/FontFile.h"
 #include "interface/InterfaceFileWriter.h"
 
@@ -160,7 +161,9 @@ InterfaceFileWriter RaceScreen()
     return screen;
 }
 
-const int kScoreLines = 5;
+// A line for every entry the score table keeps, all within the panel.
+const int kScoreLines = CPGameData::kScoreTableSize;
+const float kScoreLineSpacing = 28.0f;
 
 InterfaceFileWriter ScoreScreen()
 {
@@ -168,7 +171,8 @@ InterfaceFileWriter ScoreScreen()
     screen.AddWindow(Window("panel", 120, 100, 400, 280, kPanel));
     screen.AddText("title", kFontName, 250, 120, "scores_title", "");
     for (int line = 1; line <= kScoreLines; ++line) {
-        screen.AddText("score" + std::to_string(line), kFontName, 160, 140 + 36.0f * line, "scores_empty", "");
+        screen.AddText("score" + std::to_string(line), kFontName, 160, 140 + kScoreLineSpacing * line, "scores_empty",
+                       "");
     }
     return screen;
 }

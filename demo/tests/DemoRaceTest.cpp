@@ -145,6 +145,9 @@ protected:
 
     ScriptHost& Scripts() { return *m_host->GetScripts(); }
 
+    // One more frame, saved as a BMP file at the path.
+    bool SaveNextFrame(const std::string& path) { return m_host->RunFrame(kFrameSeconds, &path); }
+
     static std::string GameLog() { return ReadText("game.log"); }
 
 private:
@@ -454,6 +457,48 @@ TEST_F(DemoRace, TheScoreScreenShowsTheTableFastestFirst)
                        "\nscore 3 Mid 20:00:00\nscore 4 Also 20:00:00\nscore 5 Late 100:00:00\nscore 6  \nscore screen\n"),
               std::string::npos)
         << log;
+}
+
+namespace {
+
+// The bands of rows of the picture that hold the font's white ink, top to
+// bottom: one a line of text, whatever the screen's layout.
+int InkedBands(const std::vector<char>& bmp)
+{
+    const uint32_t kInkFloor = 0xC0;
+    const int width = static_cast<int>(ReadUint32(bmp, 18));
+    const int height = static_cast<int>(ReadUint32(bmp, 22));
+    int bands = 0;
+    bool inBand = false;
+    for (int y = 0; y < height; ++y) {
+        bool inked = false;
+        for (int x = 0; x < width && !inked; ++x) {
+            const uint32_t pixel = BmpPixel(bmp, x, y);
+            inked = (pixel & 0xFF) >= kInkFloor && ((pixel >> 8) & 0xFF) >= kInkFloor && (pixel >> 16) >= kInkFloor;
+        }
+        if (inked && !inBand) ++bands;
+        inBand = inked;
+    }
+    return bands;
+}
+
+} // namespace
+
+// A full table of seven shown after a race: the score screen draws its
+// title and a line for each of the seven entries.
+TEST_F(DemoRace, TheScoreScreenShowsEveryEntryTheTableKeeps)
+{
+    WriteDemoInto("seven-scores");
+    WriteScoreTable({ScoreEntry("Ann", 1, 1, 1), ScoreEntry("Bo", 2, 2, 2), ScoreEntry("Cid", 3, 3, 3),
+                     ScoreEntry("Dee", 4, 4, 4), ScoreEntry("Eve", 5, 5, 5), ScoreEntry("Fay", 6, 6, 6),
+                     ScoreEntry("Gus", 7, 7, 7)});
+    StartGame();
+    int levelFrames = 0;
+    ASSERT_TRUE(PlayRace(CutTheLevelsTime(levelFrames))) << GameLog();
+    ASSERT_NE(GameLog().find("score 7 Gus 07:07:07\nscore screen\n"), std::string::npos) << GameLog();
+    const char* const kShot = "seven-scores.bmp";
+    ASSERT_TRUE(SaveNextFrame(kShot));
+    EXPECT_EQ(InkedBands(ReadWholeFile(kShot)), 1 + CPGameData::kScoreTableSize);
 }
 
 namespace {
