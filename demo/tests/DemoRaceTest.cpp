@@ -461,31 +461,49 @@ TEST_F(DemoRace, TheScoreScreenShowsTheTableFastestFirst)
 
 namespace {
 
-// The bands of rows of the picture that hold the font's white ink, top to
-// bottom: one a line of text, whatever the screen's layout.
-int InkedBands(const std::vector<char>& bmp)
+// The font's ink is white; the panels, the sky and the road are not.
+bool IsInk(uint32_t pixel)
 {
     const uint32_t kInkFloor = 0xC0;
+    return (pixel & 0xFF) >= kInkFloor && ((pixel >> 8) & 0xFF) >= kInkFloor && (pixel >> 16) >= kInkFloor;
+}
+
+// Where a picture's text lies: the rows that hold ink, top to bottom, and
+// the leftmost column that does.
+struct Ink {
+    std::vector<int> rows;
+    int left = std::numeric_limits<int>::max();
+};
+
+Ink FindInk(const std::vector<char>& bmp)
+{
     const int width = static_cast<int>(ReadUint32(bmp, 18));
     const int height = static_cast<int>(ReadUint32(bmp, 22));
-    int bands = 0;
-    bool inBand = false;
+    Ink ink;
     for (int y = 0; y < height; ++y) {
         bool inked = false;
-        for (int x = 0; x < width && !inked; ++x) {
-            const uint32_t pixel = BmpPixel(bmp, x, y);
-            inked = (pixel & 0xFF) >= kInkFloor && ((pixel >> 8) & 0xFF) >= kInkFloor && (pixel >> 16) >= kInkFloor;
+        for (int x = 0; x < width; ++x) {
+            if (!IsInk(BmpPixel(bmp, x, y))) continue;
+            inked = true;
+            ink.left = std::min(ink.left, x);
         }
-        if (inked && !inBand) ++bands;
-        inBand = inked;
+        if (inked) ink.rows.push_back(y);
     }
-    return bands;
+    return ink;
+}
+
+// The runs of adjacent rows: one a line of text, whatever the layout.
+int CountLines(const std::vector<int>& rows)
+{
+    int lines = 0;
+    for (size_t i = 0; i < rows.size(); ++i) lines += i == 0 || rows[i] != rows[i - 1] + 1;
+    return lines;
 }
 
 } // namespace
 
 // A full table of seven shown after a race: the score screen draws its
-// title and a line for each of the seven entries.
+// title and a line for each of the seven entries, each beside its panel.
 TEST_F(DemoRace, TheScoreScreenShowsEveryEntryTheTableKeeps)
 {
     WriteDemoInto("seven-scores");
@@ -498,7 +516,16 @@ TEST_F(DemoRace, TheScoreScreenShowsEveryEntryTheTableKeeps)
     ASSERT_NE(GameLog().find("score 7 Gus 07:07:07\nscore screen\n"), std::string::npos) << GameLog();
     const char* const kShot = "seven-scores.bmp";
     ASSERT_TRUE(SaveNextFrame(kShot));
-    EXPECT_EQ(InkedBands(ReadWholeFile(kShot)), 1 + CPGameData::kScoreTableSize);
+    const std::vector<char> shot = ReadWholeFile(kShot);
+    const Ink ink = FindInk(shot);
+    ASSERT_FALSE(ink.rows.empty());
+    EXPECT_EQ(CountLines(ink.rows), 1 + CPGameData::kScoreTableSize);
+    // A column a little left of the text is the panel's beside every line.
+    const int kMargin = 20;
+    const int column = ink.left - kMargin;
+    ASSERT_GE(column, 0);
+    const uint32_t panel = BmpPixel(shot, column, ink.rows.front());
+    for (int row : ink.rows) ASSERT_TRUE(IsColourNear(BmpPixel(shot, column, row), panel)) << "row " << row;
 }
 
 namespace {
