@@ -32,7 +32,7 @@ unhandled_exception_line='^wine: Unhandled '
 # run at its time limit by killing every process of it, so the removal at
 # the end never runs, and the next run removes what such a run left.
 output=$tree/testrun/$name.output
-rm -rf "$scratch" "$output"
+rm -rf "$scratch"
 mkdir -p "$scratch"
 : > "$output"
 trap 'rm -f "$output"' EXIT
