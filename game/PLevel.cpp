@@ -23,6 +23,21 @@ CPLevel* GetLevel()
     return CurrentLevel;
 }
 
+void ClearQueuedFrame()
+{
+    CPRender* render = GetRender();
+    RefPtr<CPRenderQueue> queue = render ? render->GetRenderQueue() : nullptr;
+    if (queue) queue->ClearFrame();
+}
+
+void DeleteCurrentLevel()
+{
+    CPLevel* level = GetLevel();
+    if (!level) return;
+    ClearQueuedFrame();
+    delete level;
+}
+
 namespace {
 
 const char* const kDefaultCarModel = "zil_130_";

@@ -492,3 +492,9 @@ D3DXVECTOR3 LerpVector3(const D3DXVECTOR3& a, const D3DXVECTOR3& b, float t);
 // The current level, or null.
 extern CPLevel* CurrentLevel;
 CPLevel* GetLevel();
+// Empties the frame the renderer's queue holds: the level's update may
+// have queued its scene for this frame already, and nothing the level lets
+// go of may be drawn.
+void ClearQueuedFrame();
+// Deletes the current level, if any, once the queued frame is emptied.
+void DeleteCurrentLevel();

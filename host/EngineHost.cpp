@@ -579,6 +579,9 @@ void EngineHost::Shutdown()
         g_pTaskManager->GetTasks().clear();
     }
     m_taskOrder.clear();
+    // A level still running holds objects of the engine's caches and bus,
+    // which the steps below let go of: it goes first.
+    DeleteCurrentLevel();
     while (!m_shutdownSteps.empty()) {
         const std::function<void()> undo = std::move(m_shutdownSteps.back());
         m_shutdownSteps.pop_back();

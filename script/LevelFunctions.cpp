@@ -44,23 +44,6 @@ const float kZeroLengthSquared = 1e-6f;
 
 const int kTrueArgumentsForThirdFlag = 3;
 
-// The level's update may have queued its scene for this frame already;
-// the queue is emptied before the level goes, so nothing freed is drawn.
-void ClearQueuedFrame()
-{
-    CPRender* render = GetRender();
-    RefPtr<CPRenderQueue> queue = render ? render->GetRenderQueue() : nullptr;
-    if (queue) queue->ClearFrame();
-}
-
-void DeleteCurrentLevel()
-{
-    CPLevel* level = GetLevel();
-    if (!level) return;
-    ClearQueuedFrame();
-    delete level;
-}
-
 // The view that SetDefaultCamera last handed to the renderer; it lives
 // until the next one replaces it.
 std::unique_ptr<CPPerspectiveCamera>& DefaultCamera()

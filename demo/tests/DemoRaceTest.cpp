@@ -109,6 +109,16 @@ protected:
         ASSERT_TRUE(m_host->Start(GetModuleHandleA(nullptr), error)) << error;
     }
 
+    // Frames from the menu until the level has run the count of them.
+    void RunLevelFrames(int count)
+    {
+        int levelFrames = 0;
+        for (int frame = 0; frame < kRaceFrames && levelFrames < count; ++frame) {
+            m_host->RunFrame(kFrameSeconds);
+            if (GetLevel()) ++levelFrames;
+        }
+    }
+
     // Frames from the menu until the scripts have ended the race and let
     // the level go; each frame after which the level runs is shown to
     // eachFrame. False when the race did not end within the frames.
@@ -433,6 +443,25 @@ TEST_F(DemoRace, CarsHandedNumbersThatAreNotFiniteDriveOn)
         }
         EndGame();
     }
+}
+
+// A game ended in the middle of its race takes the level with it, while
+// the engine objects the level holds still live: the next game in the same
+// process loads its own level over nothing freed.
+TEST_F(DemoRace, AGameEndedInTheMiddleOfItsRaceLeavesNoLevelBehind)
+{
+    const int levelFrames = 100;
+    WriteDemoInto("ended-mid-race");
+    StartGame();
+    RunLevelFrames(levelFrames);
+    ASSERT_NE(GetLevel(), nullptr) << GameLog();
+    EndGame();
+    EXPECT_EQ(GetLevel(), nullptr);
+
+    WriteDemoInto("after-a-game-ended-mid-race");
+    StartGame();
+    RunLevelFrames(levelFrames);
+    EXPECT_NE(GetLevel(), nullptr) << GameLog();
 }
 
 // A table kept in the order its results came in, shown after a won race:
