@@ -134,7 +134,6 @@ int ResumeCoroutine(lua_State* state)
 // the caller with the caller's place before it.
 int ResumeWrapped(lua_State* state)
 {
-    CheckOwnUpvalue(state, LUA_TTHREAD, "coroutine.wrap's function");
     lua_State* coroutine = lua_tothread(state, lua_upvalueindex(1));
     const int results = Resume(state, coroutine, lua_gettop(state));
     if (results != kResumeFailed) return results;

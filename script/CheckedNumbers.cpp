@@ -101,16 +101,9 @@ int FirstRefusedArgument(lua_State* state, unsigned arguments, double& value)
 }
 
 // The check in front of a function, which its closure holds as its
-// upvalues: its entry and the native. The io library calls a file's
-// closing as a bare function, without them, or with its own (the file and
-// a flag) in their place; then the check raises an error instead of
-// guessing.
+// upvalues: its entry and the native.
 int CheckNumbersThenCall(lua_State* state)
 {
-    if (lua_type(state, lua_upvalueindex(1)) != LUA_TLIGHTUSERDATA || !lua_iscfunction(state, lua_upvalueindex(2))) {
-        return luaL_error(state, "a game function that checks its numbers was called without its upvalues, as a "
-                                 "file's closing");
-    }
     const CheckedNumbers& checked = *static_cast<const CheckedNumbers*>(lua_touserdata(state, lua_upvalueindex(1)));
     double value = 0.0;
     if (const int refused = FirstRefusedArgument(state, checked.arguments, value)) {

@@ -11,13 +11,6 @@ const double kHundredths = 100.0;
 
 } // namespace
 
-void CheckOwnUpvalue(lua_State* state, int type, const char* function)
-{
-    if (lua_type(state, lua_upvalueindex(1)) != type) {
-        luaL_error(state, "'%s' was called without its upvalue", function);
-    }
-}
-
 int NarrowToInt(double value)
 {
     if (std::isnan(value)) return 0;

@@ -22,13 +22,6 @@
 // its nearest end.
 int NarrowToInt(double value);
 
-// A native made with what it works on as its first upvalue checks it is
-// there before it reads it: C code that calls a native through its bare
-// function (lua_tocfunction), as Lua's own io library calls a file's
-// closing, calls it without that upvalue, or with its own in its place.
-// Raises an error naming the function otherwise.
-void CheckOwnUpvalue(lua_State* state, int type, const char* function);
-
 inline int ReadInt(lua_State* state, int index)
 {
     return NarrowToInt(lua_tonumber(state, index));

@@ -49,9 +49,8 @@ bool StartsWithPlace(const std::string& message, const std::string& source)
 }
 
 // The host that a native function of its own holds as its first upvalue.
-ScriptHost* HostOf(lua_State* state, const char* function)
+ScriptHost* HostOf(lua_State* state)
 {
-    CheckOwnUpvalue(state, LUA_TLIGHTUSERDATA, function);
     return static_cast<ScriptHost*>(lua_touserdata(state, lua_upvalueindex(1)));
 }
 
@@ -61,7 +60,7 @@ ScriptHost* HostOf(lua_State* state, const char* function)
 // a script loaded itself keeps its place.
 int AddErrorPlace(lua_State* state)
 {
-    ScriptHost* host = HostOf(state, "the error handler");
+    ScriptHost* host = HostOf(state);
     if (!lua_isstring(state, 1)) {
         lua_pushstring(state, kNoMessage);
         lua_replace(state, 1);
@@ -84,7 +83,6 @@ int AddErrorPlace(lua_State* state)
 // "print" as Lua's own, into the game log held as the function's upvalue.
 int PrintToLog(lua_State* state)
 {
-    CheckOwnUpvalue(state, LUA_TLIGHTUSERDATA, "print");
     GameLog* log = static_cast<GameLog*>(lua_touserdata(state, lua_upvalueindex(1)));
     const int count = lua_gettop(state);
     std::string line;
@@ -111,7 +109,7 @@ int PrintToLog(lua_State* state)
 // the process winds down; the game ends through its own shutdown instead.
 int EndGameFromScript(lua_State* state)
 {
-    ScriptHost* host = HostOf(state, "os.exit");
+    ScriptHost* host = HostOf(state);
     const int exitCode = lua_isnoneornil(state, 1) ? EXIT_SUCCESS : NarrowToInt(luaL_checknumber(state, 1));
     host->EndGame(state, exitCode);
     return 0;
