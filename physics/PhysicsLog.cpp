@@ -2,6 +2,9 @@
 
 #include "core/ProblemLog.h"
 
+#include <cstring>
+#include <string>
+
 namespace {
 
 ProblemLog& Log()
@@ -12,9 +15,13 @@ ProblemLog& Log()
 
 } // namespace
 
+// The simulator ends its texts with a line break, as for a console; the
+// log ends each line itself.
 void LogPhysicsProblem(const char* text)
 {
-    Log().Report("%s", text);
+    size_t length = std::strlen(text);
+    while (length > 0 && text[length - 1] == '\n') --length;
+    Log().Report("%s", std::string(text, length).c_str());
 }
 
 const std::vector<std::string>& GetPhysicsLog()

@@ -9,7 +9,8 @@
 // (the newest few) and handed on as every problem log's lines are
 // (ProblemLog): the game writes them to its log with "physics: " before
 // them; nothing stops on it.
-// Its signature is the simulator's log callback.
+// Its signature is the simulator's log callback; the line break that ends
+// a simulator's text is not kept.
 void LogPhysicsProblem(const char* text);
 
 // The reports so far, oldest first, and a way to forget them.

@@ -1,5 +1,6 @@
 #include "CarTestSupport.h"
 
+#include "core/tests/ProblemSinkCapture.h"
 #include "physics/PhysicsLog.h"
 
 #include <algorithm>
@@ -144,11 +145,11 @@ TEST(CarWorld, GridSpansTheKeptTrianglesAndRefusesMoreThan4096CellsASide)
         {"a vertex no triangle uses", D3DXVECTOR3(10000, -20000, 0), false, 8 + 10, 4 + 10, ""},
         {"4096 columns", D3DXVECTOR3(16344, 0, 0), true, 4096, 4 + 10, ""},
         {"4097 columns", D3DXVECTOR3(16348, 0, 0), true, 0, 0,
-         "Road grid of 4097 x 14 cells refused: more than 4096 a side.\n"},
+         "Road grid of 4097 x 14 cells refused: more than 4096 a side."},
         {"4097 rows", D3DXVECTOR3(0, -16335, 0), true, 0, 0,
-         "Road grid of 18 x 4097 cells refused: more than 4096 a side.\n"},
+         "Road grid of 18 x 4097 cells refused: more than 4096 a side."},
         {"100 km", D3DXVECTOR3(1e5f, 1e5f, 0), true, 0, 0,
-         "Road grid of 25010 x 25010 cells refused: more than 4096 a side.\n"},
+         "Road grid of 25010 x 25010 cells refused: more than 4096 a side."},
     };
     for (const Case& c : cases) {
         CPCarWorld world;
@@ -289,9 +290,12 @@ TEST_F(CarWorldStepping, ARemovedCarsBodyTouchesNothing)
     EXPECT_EQ(world.GetCars().size(), 1u);
 }
 
+// The simulator's text ends in a line break; game.log gets the one line
+// without it, and no empty line after it.
 TEST_F(CarWorldStepping, AnEmptyBodyPoolCountsNoBodyAndReachesTheWorldsLog)
 {
     ClearPhysicsLog();
+    ProblemSinkCapture gameLog;
     std::vector<RefPtr<CPGameObject>> objects;
     for (int i = 0; i <= 500; ++i) {
         objects.push_back(MakeCarObject(CarSetup(), D3DXVECTOR3(0, 0, static_cast<float>(i))));
@@ -299,8 +303,9 @@ TEST_F(CarWorldStepping, AnEmptyBodyPoolCountsNoBodyAndReachesTheWorldsLog)
     }
     EXPECT_EQ(CPCarWorld::s_bodyCount, 500);
     EXPECT_EQ(objects.back()->GetPhysicData()->GetRigidBody(), nullptr);
-    ASSERT_EQ(GetPhysicsLog().size(), 1u);
-    EXPECT_EQ(GetPhysicsLog().back(), "Run out of RigidBodies. Increase 'rigidBodiesCount'.\n");
+    const std::string told = "Run out of RigidBodies. Increase 'rigidBodiesCount'.";
+    EXPECT_EQ(gameLog.lines, (std::vector<std::string>{"physics: " + told}));
+    EXPECT_EQ(GetPhysicsLog(), (std::vector<std::string>{told}));
 }
 
 TEST_F(CarWorldStepping, AFrameTimeOfNoFiniteNumberStepsNothingAndStopsNothing)
