@@ -14,7 +14,9 @@
 #include "Render/PAnimationCache.h"
 #include "Render/PLight.h"
 #include "Render/PMaterial.h"
+#include "Render/PParticleManager.h"
 #include "Render/PParticleSystem.h"
+#include "Render/ParticleFile.h"
 #include "Render/PPartAnimation.h"
 #include "Render/PRender.h"
 #include "Render/PRenderObject.h"
@@ -684,6 +686,7 @@ void CPObjectLoader::AddParticleSystems(CPGameObject& root, const ObjectDescript
         RefPtr<CPGameObject> object = MakeGameObject(name);
         std::vector<std::string> emitters;
         for (size_t i = kFirstEmitterField; i < fields.size(); ++i) emitters.push_back(fields[i]);
+        TellEmittersNotDefined(name, emitters);
         CPParticleSystem* system = KeepMade(new CPParticleSystem(object.Get(), emitters));
         system->SetDamage(FieldFloat(fields, 5));
         object->SetComponent(CPGameObject::kKindParticleSystem, system);
@@ -691,6 +694,18 @@ void CPObjectLoader::AddParticleSystems(CPGameObject& root, const ObjectDescript
         object->SetBoundingBox(CentredBox(kParticleSystemHalfExtent));
         object->SetPosition(FieldFloat(fields, 2), FieldFloat(fields, 3), FieldFloat(fields, 4));
         if (CPGameObject* parent = NamedParent(root, FieldAt(fields, 1))) parent->AddChild(object);
+    }
+}
+
+// A system leaves out an emitter that the particle file does not define, so
+// a misspelt or renamed emitter would draw nothing and say nothing.
+void CPObjectLoader::TellEmittersNotDefined(const std::string& system, const std::vector<std::string>& emitters)
+{
+    if (!g_pParticleManager) return;
+    for (const std::string& emitter : emitters) {
+        if (g_pParticleManager->FindEmitterDefinition(emitter)) continue;
+        TellOnce(LoadingPath() + ": particle system \"" + system + "\" names the emitter \"" + emitter +
+                 "\", which " + kParticleFile + " does not define; it gives no particles");
     }
 }
 

@@ -135,6 +135,7 @@ private:
     void AddSprites(CPGameObject& root, ObjectDescription& description, int typeOffset, int form);
     void AddLights(CPGameObject& root, const ObjectDescription& description);
     void AddParticleSystems(CPGameObject& root, const ObjectDescription& description);
+    void TellEmittersNotDefined(const std::string& system, const std::vector<std::string>& emitters);
     void ReadTransformTable(MeshFileReader& stream);
 
     RefPtr<CPGameObject> ReadMeshPart(MeshFileReader& stream, SectionMap& sections, int typeOffset, int depth);

@@ -12,6 +12,7 @@
 #include "Render/PAnimation.h"
 #include "Render/PAnimationCache.h"
 #include "Render/PLight.h"
+#include "Render/PParticleManager.h"
 #include "Render/PParticleSystem.h"
 #include "Render/PPartAnimation.h"
 #include "Render/PRenderObject.h"
@@ -372,6 +373,43 @@ TEST_F(ObjectLoaderTest, ObjectWideKeysAddSpritesLightsLevelsParticleSystemsAndL
     RefPtr<CPGameObject> dry = loader.LoadObject("lamp.rdf", 0);
     ASSERT_TRUE(dry);
     EXPECT_FALSE(dry->FindChild("snow2"));
+}
+
+// A particle system leaves out an emitter that Data\Particles.txt does not
+// define: each such emitter is told once with its description and system,
+// however often the description loads. A defined emitter, and a snow system
+// that the weather leaves out, tell nothing.
+TEST_F(ObjectLoaderTest, AnEmitterTheParticleFileLacksIsToldOnceWithItsDescription)
+{
+    CPParticleManager particles;
+    particles.AddEmitterDefinition("smoke", EmitterDefinition());
+    struct PublishedManager {
+        CPParticleManager* before = g_pParticleManager;
+        ~PublishedManager() { g_pParticleManager = before; }
+    } restore;
+    g_pParticleManager = &particles;
+    g_weather = 0;
+    WriteTga("Data\\Textures\\stone.tga", 4, 4);
+    WriteTriangleMesh("crate.msh", "Box", {});
+    for (const char* name : {"crate.rdf", "barrel.rdf"}) {
+        WriteDescription(name, DescriptionWriter("crate.msh")
+                                   .Key("psystem", "fx,box,0,0,3,0,smkoe,smoke")
+                                   .Key("psystem", "snow,box,0,0,9,0,flake")
+                                   .Section("box")
+                                   .Key("texturefile1", "stone.tga"));
+    }
+    GetRenderLog().Clear();
+    for (int load = 0; load < 2; ++load) {
+        for (const char* name : {"crate.rdf", "barrel.rdf"}) {
+            RefPtr<CPGameObject> crate = loader.LoadObject(name, 0);
+            ASSERT_TRUE(crate && crate->GetChildByName("fx")) << name;
+        }
+    }
+    const std::string lacked = " names the emitter \"smkoe\", which Data\\Particles.txt does not define; "
+                               "it gives no particles";
+    EXPECT_EQ(GetRenderLog().GetLines(),
+              (std::vector<std::string>{"Data\\Meshes\\crate.rdf: particle system \"fx\"" + lacked,
+                                        "Data\\Meshes\\barrel.rdf: particle system \"fx\"" + lacked}));
 }
 
 TEST_F(ObjectLoaderTest, EmptyGroupTakesSpritesWhoseParentIsMissing)
