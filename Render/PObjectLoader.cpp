@@ -32,6 +32,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -276,6 +277,15 @@ CPGameObject* NamedParent(CPGameObject& root, const std::string& name)
     return root.FindChild(name).Get();
 }
 
+// The keys that ApplyObjectKeys reads from a part's section.
+bool IsPartKey(const std::string& key)
+{
+    static const char* const kPartKeys[] = {"effectfile", "texturefile1", "texturefile2", "texturefile3",
+                                            "texturefile4", "type", "visible", "shadow", "param", "collision",
+                                            "flametype", "script", "vertexeffect", "animation"};
+    return std::find(std::begin(kPartKeys), std::end(kPartKeys), key) != std::end(kPartKeys);
+}
+
 // A part that a mesh file made: a static or a morph-animated one.
 bool IsMeshPart(const CPGameObject& object)
 {
@@ -353,6 +363,21 @@ void CPObjectLoader::TellSectionsThatNameNoPart(const ObjectDescription& descrip
     }
 }
 
+// A misspelt key ("visibel") would leave its part as it was and say nothing.
+void CPObjectLoader::TellKeysNoPartReads(const ObjectDescription& description)
+{
+    std::vector<std::string> told;
+    for (const SectionMap::value_type& section : description.sections) {
+        for (const KeySection::value_type& key : section.second) {
+            if (IsPartKey(key.first)) continue;
+            told.push_back(LoadingPath() + ": section [" + section.first + "] holds the key \"" + key.first +
+                           "\", which no part reads; passed over");
+        }
+    }
+    std::sort(told.begin(), told.end());
+    for (const std::string& line : told) TellOnce(line);
+}
+
 // A drawn part without a first texture is drawn with the stand-in texture,
 // which the texture cache, asked for no file, does not tell.
 void CPObjectLoader::TellPartWithoutTexture(const CPGameObject& part, const KeySection& section)
@@ -425,6 +450,7 @@ RefPtr<CPGameObject> CPObjectLoader::LoadDescribedObject(const std::string& name
     try {
         object = BuildObject(name, description, typeOffset);
         TellSectionsThatNameNoPart(description, *object);
+        TellKeysNoPartReads(description);
     } catch (const MeshFileError& error) {
         fault = error.what();
     }

@@ -119,6 +119,7 @@ private:
     // Tells the line to the renderer's log the first time it is met.
     void TellOnce(const std::string& line);
     void TellSectionsThatNameNoPart(const ObjectDescription& description, CPGameObject& root);
+    void TellKeysNoPartReads(const ObjectDescription& description);
     void TellPartWithoutTexture(const CPGameObject& part, const KeySection& section);
 
     RefPtr<CPGameObject> BuildObject(const std::string& name, ObjectDescription& description, int typeOffset);

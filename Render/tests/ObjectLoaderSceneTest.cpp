@@ -925,6 +925,38 @@ TEST_F(ObjectLoaderTest, ASectionThatNamesNoPartAndAPartWithoutTextureAreToldOnc
     EXPECT_TRUE(loader.GetErrors().empty());
 }
 
+// A key that no part reads (a misspelt one) leaves the part as it was; each
+// is told once with its description and section, however often the
+// description loads, in a part's section and in a sprite's alike.
+TEST_F(ObjectLoaderTest, AKeyNoPartReadsIsToldOnceWithItsDescriptionAndSection)
+{
+    WriteTga("Data\\Textures\\stone.tga", 4, 4);
+    WriteTriangleMesh("crate.msh", "Box", {});
+    WriteDescription("crate.rdf", DescriptionWriter("crate.msh")
+                                      .Key("sprite", "glow,0,1,0,0.5,box")
+                                      .Section("box")
+                                      .Key("texturefile1", "stone.tga")
+                                      .Key("Visibel", "0")
+                                      .Key("shadwo", "0")
+                                      .Key("collision", "0")
+                                      .Section("glow")
+                                      .Key("texturefile1", "stone.tga")
+                                      .Key("texturefile", "stone.tga"));
+    GetRenderLog().Clear();
+    RefPtr<CPGameObject> crate;
+    for (int load = 0; load < 2; ++load) crate = loader.LoadObject("crate.rdf", 0);
+    ASSERT_TRUE(crate);
+    EXPECT_TRUE(crate->IsVisible());
+    EXPECT_TRUE(crate->GetShadowFlag());
+    EXPECT_FALSE(crate->GetCollision());
+    const std::string place = "Data\\Meshes\\crate.rdf: section ";
+    EXPECT_EQ(GetRenderLog().GetLines(),
+              (std::vector<std::string>{place + "[box] holds the key \"shadwo\", which no part reads; passed over",
+                                        place + "[box] holds the key \"visibel\", which no part reads; passed over",
+                                        place + "[glow] holds the key \"texturefile\", which no part reads; "
+                                                "passed over"}));
+}
+
 // For an object no stand-in may play: a description that does not build
 // gives none, not "wrong.rdf", and its fault goes to the caller alone, told
 // nowhere and kept in no list; its shadow textures end with the load.
