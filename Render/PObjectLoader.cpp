@@ -86,7 +86,7 @@ CPObjectLoader::CPObjectLoader() : m_vertexColour(kOpaqueWhite), m_shadowTexture
 
 void CPObjectLoader::LoadAnimationFile(const std::string& fileName, PartAnimationMap& tracks)
 {
-    if (!CheckNameInsideFolder(NamePlace("animation"), fileName)) return;
+    if (!IsInsideFolderOrTold(NamePlace("animation"), fileName)) return;
     CPDataFile file(kAnimationFolder + fileName, false);
     if (FAILED(file.Load())) return;
     const int32_t trackCount = file.ReadInt();
@@ -424,9 +424,18 @@ std::string CPObjectLoader::NamePlace(const char* key) const
     return m_loading.empty() ? std::string(key) : LoadingPath() + ": " + key;
 }
 
-bool CPObjectLoader::OpensInFolder(const char* folder, const char* key, const std::string& name) const
+// A name that does not stay inside its folder is told once: every part and
+// every load of the description would give it again.
+bool CPObjectLoader::IsInsideFolderOrTold(const std::string& givenBy, const std::string& name)
 {
-    return CheckNameInsideFolder(NamePlace(key), name) && FileOpens(folder + name);
+    if (IsNameInsideFolder(name)) return true;
+    TellOnce(OutsideFolderLine(givenBy, name));
+    return false;
+}
+
+bool CPObjectLoader::OpensInFolder(const char* folder, const char* key, const std::string& name)
+{
+    return IsInsideFolderOrTold(NamePlace(key), name) && FileOpens(folder + name);
 }
 
 RefPtr<CPGameObject> CPObjectLoader::LoadDescribedObject(const std::string& name, int typeOffset,
@@ -457,7 +466,7 @@ RefPtr<CPGameObject> CPObjectLoader::LoadDescribedObject(const std::string& name
     m_loading.pop_back();
     if (!object) return nullptr;
     if (!description.descriptionName.empty() &&
-        CheckNameInsideFolder(kMeshFolder + name + ": description", description.descriptionName)) {
+        IsInsideFolderOrTold(kMeshFolder + name + ": description", description.descriptionName)) {
         object->SetDescriptionName(description.descriptionName);
         object->LoadDescription();
     }
@@ -470,7 +479,7 @@ RefPtr<CPGameObject> CPObjectLoader::LoadDescribedObject(const std::string& name
 void CPObjectLoader::SwitchShadowTexturesOn(const std::string& name, const std::string& value)
 {
     const std::vector<std::string> fields = SplitFields(value, ",");
-    if (!CheckNameInsideFolder(kMeshFolder + name + ": shadowtextures", FieldAt(fields, 0))) return;
+    if (!IsInsideFolderOrTold(kMeshFolder + name + ": shadowtextures", FieldAt(fields, 0))) return;
     m_shadowTextureFolder = FieldAt(fields, 0);
     m_shadowTextureSuffix = FieldAt(fields, 1);
     m_shadowEffectSuffix = FieldAt(fields, 2);
@@ -578,7 +587,7 @@ RefPtr<CPGameObject> CPObjectLoader::BuildFromAnimationFiles(const std::string& 
         const std::vector<std::string> entry = SplitFields(entries[i], ",");
         const std::string& animationName = FieldAt(entry, 0);
         m_currentMeshFile = FieldAt(entry, 1);
-        if (!CheckNameInsideFolder(NamePlace("mesh"), m_currentMeshFile)) continue;
+        if (!IsInsideFolderOrTold(NamePlace("mesh"), m_currentMeshFile)) continue;
         const std::string path = kMeshFolder + m_currentMeshFile;
         CPDataFile file(path, false);
         if (FAILED(file.Load())) continue;
@@ -1008,13 +1017,13 @@ void CPObjectLoader::ApplyObjectKeys(RefPtr<CPGameObject> part, const KeySection
 // The part's own shadow texture and the effect's shadow variant replace the
 // plain ones only when both files are there.
 void CPObjectLoader::ApplyShadowTextures(const std::string& partName, std::string& effect,
-                                         std::vector<std::string>& textures) const
+                                         std::vector<std::string>& textures)
 {
     const size_t kExtensionLength = 3;
     if (effect.size() < kExtensionLength) return;
     // The folder was checked when the description switched shadow textures on.
     const std::string ownTexture = partName + m_shadowTextureSuffix;
-    if (!CheckNameInsideFolder(NamePlace("shadow texture"), ownTexture)) return;
+    if (!IsInsideFolderOrTold(NamePlace("shadow texture"), ownTexture)) return;
     const std::string texture = m_shadowTextureFolder + "\\" + ownTexture;
     if (!FileOpens(kTextureFolder + texture)) return;
     const std::string shadowEffect = effect.substr(0, effect.size() - kExtensionLength) + m_shadowEffectSuffix;

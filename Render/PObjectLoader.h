@@ -103,9 +103,13 @@ private:
     // What a refused file name is reported with: that description, if any,
     // and the key that gave the name.
     std::string NamePlace(const char* key) const;
+    // Whether a name that the description gives stays inside its folder
+    // (IsNameInsideFolder); one that does not is told once, with what gave
+    // it, and taken for a file that is not there.
+    bool IsInsideFolderOrTold(const std::string& givenBy, const std::string& name);
     // Whether the file of the name, given by the key, is inside the folder
     // and opens there.
-    bool OpensInFolder(const char* folder, const char* key, const std::string& name) const;
+    bool OpensInFolder(const char* folder, const char* key, const std::string& name);
     // Made during a load, the objects are the loader's until HandOver.
     CPGameObject* MakeGameObject(const std::string& name);
     template <class T>
@@ -149,7 +153,7 @@ private:
     void ReadVertices(MeshFileReader& stream, std::vector<Vertex48>& vertices);
 
     void ApplyShadowTextures(const std::string& partName, std::string& effect,
-                             std::vector<std::string>& textures) const;
+                             std::vector<std::string>& textures);
     void ApplyFireMaterial(CPGameObject& part, const std::string& firstTexture);
     void ApplyVertexEffects(CPGameObject& part, const std::string& entries);
     void RegisterStaticGeometry(CPGameObject& part);

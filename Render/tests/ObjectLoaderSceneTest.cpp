@@ -1101,6 +1101,28 @@ TEST_F(ObjectLoaderTest, MadeShadowAndFireNamesOutsideTheDataFoldersOpenNothing)
     EXPECT_EQ(GetRenderLog().GetLines(), told);
 }
 
+// Each part's first texture makes its fire texture's name: a first texture
+// outside the game's folders, shared by the 26 parts of a car, is told
+// once with the description however often it loads, by the texture cache
+// and by the fire texture alike.
+TEST_F(ObjectLoaderTest, AFireTextureOutsideTheFoldersIsToldOnceForTheWholeDescription)
+{
+    std::vector<std::string> parts;
+    for (int part = 1; part < 26; ++part) parts.push_back("part" + std::to_string(part));
+    WriteTriangleMesh("car.msh", "Body", parts);
+    DescriptionWriter description("car.msh");
+    for (const std::string& part : parts) description.Section(part).Key("texturefile1", "lpt2\\skin.dds");
+    WriteDescription("car.rdf", description.Section("body").Key("texturefile1", "lpt2\\skin.dds"));
+    GetRenderLog().Clear();
+    for (int load = 0; load < 2; ++load) ASSERT_TRUE(loader.LoadObject("car.rdf", 0));
+    EXPECT_EQ(GetRenderLog().GetLines(),
+              (std::vector<std::string>{
+                  "Data\\Meshes\\car.rdf: texture \"lpt2\\skin.dds\" names a file outside the game's folders; "
+                  "error.tga does not load either, so it is drawn without a texture",
+                  "Data\\Meshes\\car.rdf: fire texture \"lpt2\\skin_fire.tga\" names a file outside the game's "
+                  "folders; not read"}));
+}
+
 // A type that with the offset does not fit an int damages the description.
 TEST_F(ObjectLoaderTest, MaterialTypeOutsideAnIntGivesTheFallback)
 {
