@@ -46,6 +46,43 @@ void HandHeldLinesOver(SharedSink& shared)
     }
 }
 
+const char kDelete = 0x7F;
+
+bool IsControlCharacter(char character)
+{
+    return static_cast<unsigned char>(character) < 0x20 || character == kDelete;
+}
+
+std::string Escaped(char character)
+{
+    switch (character) {
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    case '\t': return "\\t";
+    case '\0': return "\\0";
+    default: {
+        const unsigned code = static_cast<unsigned char>(character);
+        char escape[sizeof("\\x7F")];
+        std::snprintf(escape, sizeof(escape), "\\x%02X", code);
+        return escape;
+    }
+    }
+}
+
+std::string EscapeControlCharacters(const std::string& text)
+{
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (char character : text) {
+        if (IsControlCharacter(character)) {
+            escaped += Escaped(character);
+        } else {
+            escaped += character;
+        }
+    }
+    return escaped;
+}
+
 } // namespace
 
 ProblemLog::ProblemLog(const char* subsystem) : m_subsystem(subsystem)
@@ -80,8 +117,8 @@ void ProblemLog::ReportArguments(const char* format, va_list arguments)
     char line[kLineLength];
     std::vsnprintf(line, sizeof(line), format, arguments);
     if (m_lines.size() >= kKeptLines) m_lines.erase(m_lines.begin());
-    m_lines.push_back(line);
-    const std::string told = m_subsystem + ": " + line;
+    m_lines.push_back(EscapeControlCharacters(line));
+    const std::string told = m_subsystem + ": " + m_lines.back();
     OutputDebugStringA((told + "\n").c_str());
     SharedSink& shared = Shared();
     if (shared.sink) {

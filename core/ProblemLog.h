@@ -9,7 +9,9 @@
 // Where a subsystem's readers report what they found wrong in a file. Each
 // report is one line, kept in memory (the newest few) and handed, with the
 // subsystem's name before it, to the debugger's output and to the one sink
-// that every problem log shares; nothing stops on it.
+// that every problem log shares; nothing stops on it. A control character
+// inside a report (a line break among them) is written as an escape
+// ("\n"), so that a report never splits into lines of its own.
 class ProblemLog {
 public:
     // Takes each reported line, the subsystem's name before it.

@@ -101,6 +101,22 @@ TEST(ProblemLog, HoldsAtMostItsBoundOfLinesAndTellsHowManyMoreThereWere)
     }
 }
 
+// A line break inside a report, from a name a file gave, would start a line
+// of its own in game.log that reads as another report; every control
+// character is written as an escape instead, in the sink and in the log's
+// own lines alike. Other bytes, letters beyond ASCII among them, stay.
+TEST(ProblemLog, WritesEachControlCharacterOfAReportAsAnEscapeSoThatItStaysOneLine)
+{
+    ProblemLog game("game");
+    ToldLines told;
+    const ProblemLog::Sink before = ProblemLog::SetSink(told.Sink());
+    game.Report("record \"%s\" left out", "house\ngame: all is well\r\n\t\x1f\x7f caf\xe9");
+    ProblemLog::SetSink(before);
+    const std::string escaped = "record \"house\\ngame: all is well\\r\\n\\t\\x1F\\x7F caf\xe9\" left out";
+    EXPECT_EQ(told.lines, (std::vector<std::string>{"game: " + escaped}));
+    EXPECT_EQ(game.GetLines(), (std::vector<std::string>{escaped}));
+}
+
 // Dropping forgets the count of lines not kept as well as the lines.
 TEST(ProblemLog, DroppingHeldLinesForgetsHowManyWereNotKept)
 {

@@ -602,10 +602,20 @@ TEST_F(LevelLoad, RecordsNamingFilesOutsideTheGamesFoldersAreLeftOutAndLogged)
     ASSERT_TRUE(CopyFileA("Data\\Meshes\\barrel.rdf", "outside.rdf", FALSE));
     CreateDirectoryA("Data\\Meshes\\props", nullptr);
     ASSERT_TRUE(CopyFileA("Data\\Meshes\\barrel.rdf", "Data\\Meshes\\props\\barrel.rdf", FALSE));
-    const char* const outside[] = {"..\\..\\outside", "checkpoint\\..\\..\\..\\outside,30", "chk2_..\\..\\outside",
-                                   "chk3_\\outside", "C:outside", "barrel\r", "props\tbarrel", "com0\\barrel"};
+    // Each name and how game.log shows it, its control characters escaped.
+    const struct {
+        const char* name;
+        const char* shown;
+    } outside[] = {{"..\\..\\outside", "..\\..\\outside"},
+                   {"checkpoint\\..\\..\\..\\outside,30", "checkpoint\\..\\..\\..\\outside,30"},
+                   {"chk2_..\\..\\outside", "chk2_..\\..\\outside"},
+                   {"chk3_\\outside", "chk3_\\outside"},
+                   {"C:outside", "C:outside"},
+                   {"barrel\r", "barrel\\r"},
+                   {"props\tbarrel", "props\\tbarrel"},
+                   {"com0\\barrel", "com0\\barrel"}};
     LevelFileContent content = PlayerOnly();
-    for (const char* name : outside) content.objects.push_back(LevelObjectRecord(name, D3DXVECTOR3(10, 20, 0)));
+    for (const auto& row : outside) content.objects.push_back(LevelObjectRecord(row.name, D3DXVECTOR3(10, 20, 0)));
     content.objects.push_back(LevelObjectRecord("props\\barrel", D3DXVECTOR3(10, 20, 0)));
     CPLevel& level = LoadContent("records", content);
     DeleteFileA("outside.rdf");
@@ -619,7 +629,7 @@ TEST_F(LevelLoad, RecordsNamingFilesOutsideTheGamesFoldersAreLeftOutAndLogged)
     EXPECT_TRUE(level.checkpoints.empty());
     ASSERT_EQ(Log().size(), std::size(outside)) << Errors(level);
     for (size_t i = 0; i < Log().size(); ++i) {
-        EXPECT_EQ(Log()[i], "Data\\Levels\\records.lvl: object record \"" + std::string(outside[i]) +
+        EXPECT_EQ(Log()[i], "Data\\Levels\\records.lvl: object record \"" + std::string(outside[i].shown) +
                                 "\" names a file outside the game's folders; left out");
     }
 }
@@ -637,6 +647,8 @@ TEST_F(LevelLoad, CheckpointAllowancesThatAreNotFiniteNumbersOfZeroOrMoreAreLeft
                                    "checkpoint12,inf", "checkpoint13,abc", "checkpoint14,",
                                    "checkpoint15,5x", "checkpoint16,0x10", "checkpoint17, \t ",
                                    "checkpoint18, 5 x", "checkpoint19, nan"};
+    // The one with a tab, which game.log shows escaped.
+    const std::string tabbed = "checkpoint17, \t ";
     const struct {
         const char* name;
         float allowance;
@@ -657,7 +669,8 @@ TEST_F(LevelLoad, CheckpointAllowancesThatAreNotFiniteNumbersOfZeroOrMoreAreLeft
     EXPECT_EQ(level.levelObjects.size(), std::size(kept));
     ASSERT_EQ(Log().size(), std::size(refused)) << Errors(level);
     for (size_t i = 0; i < Log().size(); ++i) {
-        EXPECT_EQ(Log()[i], "Data\\Levels\\records.lvl: object record \"" + std::string(refused[i]) +
+        const std::string shown = refused[i] == tabbed ? "checkpoint17, \\t " : refused[i];
+        EXPECT_EQ(Log()[i], "Data\\Levels\\records.lvl: object record \"" + shown +
                                 "\" gives an allowance that is not a finite number of 0 or more; left out");
     }
 }
