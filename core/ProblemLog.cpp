@@ -85,6 +85,18 @@ std::string EscapeControlCharacters(const std::string& text)
 
 } // namespace
 
+std::string ShownName(const std::string& name)
+{
+    if (name.size() <= kShownNameBytes) return EscapeControlCharacters(name);
+    return EscapeControlCharacters(name.substr(0, kShownNameBytes)) + "... (" + std::to_string(name.size()) +
+           " bytes)";
+}
+
+std::string QuotedName(const std::string& name)
+{
+    return "\"" + ShownName(name) + "\"";
+}
+
 ProblemLog::ProblemLog(const char* subsystem) : m_subsystem(subsystem)
 {
 }

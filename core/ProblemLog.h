@@ -44,3 +44,12 @@ private:
     std::string m_subsystem;
     std::vector<std::string> m_lines;
 };
+
+// A name read from a file or a script, made fit for a report: its control
+// characters written as escapes, as in every report, and a name longer
+// than kShownNameBytes cut there, with "..." and its length in bytes after
+// it, so that the fault that follows the name stays inside the log's line.
+const size_t kShownNameBytes = 64;
+std::string ShownName(const std::string& name);
+// The same between double quotes, as reports quote names.
+std::string QuotedName(const std::string& name);

@@ -2,6 +2,7 @@
 
 #include "core/FiniteNumbers.h"
 #include "core/PDataFile.h"
+#include "core/ProblemLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,7 +93,7 @@ const char* OversizedField(const LevelObjectRecord& record)
 // reports do, or by its place counted from 1 where no name could be read.
 std::string RecordLabel(const LevelObjectRecord& record, size_t index, size_t count)
 {
-    if (!record.name.empty()) return "object record \"" + record.name + "\"";
+    if (!record.name.empty()) return "object record " + QuotedName(record.name);
     return "object record " + std::to_string(index + 1) + " of " + std::to_string(count);
 }
 

@@ -139,8 +139,8 @@ bool IsRecordFileInsideFolder(const std::string& levelPath, const LevelObjectRec
                               const std::string& fileName)
 {
     if (IsNameInsideFolder(fileName)) return true;
-    ReportProblem(levelPath + ": object record \"" + record.name +
-                  "\" names a file outside the game's folders; left out");
+    ReportProblem(levelPath + ": object record " + QuotedName(record.name) +
+                  " names a file outside the game's folders; left out");
     return false;
 }
 
@@ -232,7 +232,7 @@ bool CPLevel::IsLevelStarted()
 RefPtr<CPGameObject> CPLevel::LoadOwned(const std::string& name, int flags, std::string* fault)
 {
     if (!IsNameInsideFolder(name)) {
-        ReportProblem(name + ": names a file outside the game's folders; not loaded");
+        ReportProblem(ShownName(name) + ": names a file outside the game's folders; not loaded");
         return nullptr;
     }
     if (!g_pObjectLoader) return nullptr;
@@ -396,8 +396,8 @@ void CPLevel::HandleRecord(const LevelObjectRecord& record, const std::string& l
         const size_t comma = record.name.find(',');
         baseName = WithoutTrailingDigits(record.name.substr(0, comma));
         if (comma != std::string::npos && !ReadAllowance(record.name, comma, allowance)) {
-            ReportProblem(levelPath + ": object record \"" + record.name +
-                          "\" gives an allowance that is not a finite number of 0 or more; left out");
+            ReportProblem(levelPath + ": object record " + QuotedName(record.name) +
+                          " gives an allowance that is not a finite number of 0 or more; left out");
             return;
         }
     }
@@ -575,7 +575,7 @@ void CPLevel::BuildOpponents(const std::string& name)
         const std::string racerName = model + std::to_string(slot + 1);
         RefPtr<CPGameObject> description = LoadOwned(racerName + kOpponentSuffix, kObjectFlags);
         if (!description) {
-            ReportProblem(racerName + kOpponentSuffix + ": no object; the opponent is left out");
+            ReportProblem(ShownName(racerName + kOpponentSuffix) + ": no object; the opponent is left out");
             continue;
         }
         opponentModels.push_back(racerName);
@@ -623,7 +623,7 @@ void CPLevel::BuildPlayer()
     const std::string fileName = carModel + (demoMode ? kOpponentSuffix : kDescriptionExtension);
     RefPtr<CPGameObject> description = LoadOwned(fileName, kObjectFlags);
     if (!description) {
-        ReportProblem(fileName + ": the player's car gives no object");
+        ReportProblem(ShownName(fileName) + ": the player's car gives no object");
         return;
     }
     for (const HiddenChild& hidden : kHiddenChildren) {

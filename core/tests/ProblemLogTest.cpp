@@ -117,6 +117,25 @@ TEST(ProblemLog, WritesEachControlCharacterOfAReportAsAnEscapeSoThatItStaysOneLi
     EXPECT_EQ(game.GetLines(), (std::vector<std::string>{escaped}));
 }
 
+// A name of 64 bytes is shown whole, one of 65 by its first 64, "..." and
+// its length; its control characters, a zero byte among them, are escaped
+// after the cut, so that an escape is never cut in two.
+TEST(ProblemLog, QuotesANameWholeUpTo64BytesAndCutsALongerOneWithItsLength)
+{
+    const std::string longest(64, 'a');
+    const struct {
+        std::string name;
+        std::string quoted;
+    } rows[] = {
+        {longest, "\"" + longest + "\""},
+        {longest + "b", "\"" + longest + "... (65 bytes)\""},
+        {std::string("a\0b", 3), "\"a\\0b\""},
+        {std::string(63, 'a') + "\n\n", "\"" + std::string(63, 'a') + "\\n... (65 bytes)\""},
+        {"", "\"\""},
+    };
+    for (const auto& row : rows) EXPECT_EQ(QuotedName(row.name), row.quoted) << row.quoted;
+}
+
 // Dropping forgets the count of lines not kept as well as the lines.
 TEST(ProblemLog, DroppingHeldLinesForgetsHowManyWereNotKept)
 {

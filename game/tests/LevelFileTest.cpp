@@ -185,11 +185,13 @@ TEST(LevelFile, AReportNamesTheRecordAtFaultByItsNameOrItsPlace)
     struct Case {
         LevelObjectRecord third;
         bool nameCutShort;
-        const char* error;
+        std::string error;
     };
     const Case cases[] = {
         {LevelObjectRecord("tree7", D3DXVECTOR3(12.0f, nan, 0.5f)), false,
          "object record \"tree7\" position is not a finite number"},
+        {LevelObjectRecord(std::string(600, 't'), D3DXVECTOR3(12.0f, nan, 0.5f)), false,
+         "object record \"" + std::string(64, 't') + "... (600 bytes)\" position is not a finite number"},
         {LevelObjectRecord("", here, D3DXQUATERNION(0.0f, 2e9f, 0.0f, 1.0f)), false,
          "object record 3 of 4 rotation is more than 1e+09 in size"},
         {LevelObjectRecord("tree7", here), true, "object record 3 of 4 runs past the end"},
@@ -208,7 +210,7 @@ TEST(LevelFile, AReportNamesTheRecordAtFaultByItsNameOrItsPlace)
         LevelDescription level;
         std::string error;
         EXPECT_FALSE(Read(writer.bytes, level, error));
-        EXPECT_EQ(error, "hand.lvl: " + std::string(c.error));
+        EXPECT_EQ(error, "hand.lvl: " + c.error);
     }
 }
 

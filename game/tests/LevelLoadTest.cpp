@@ -634,6 +634,25 @@ TEST_F(LevelLoad, RecordsNamingFilesOutsideTheGamesFoldersAreLeftOutAndLogged)
     }
 }
 
+// A record's name goes into its line quoted: a line break in it is
+// escaped, so that what follows it does not read as a line of its own, and
+// a name of 600 bytes is cut to its first 64 with its length, so that the
+// line still ends with its fault inside the log's 512 bytes.
+TEST_F(LevelLoad, ARecordsNameInItsLineKeepsTheLineOneLineEndingWithItsFault)
+{
+    const std::string longName = "..\\" + std::string(597, 'n');
+    LevelFileContent content = PlayerOnly();
+    for (const std::string& name : {std::string("..\\x\ngame: all is well"), longName}) {
+        content.objects.push_back(LevelObjectRecord(name, D3DXVECTOR3(10, 20, 0)));
+    }
+    LoadContent("records", content);
+
+    const std::string place = "Data\\Levels\\records.lvl: object record ";
+    const std::string fault = " names a file outside the game's folders; left out";
+    EXPECT_EQ(Log(), (std::vector<std::string>{place + "\"..\\x\\ngame: all is well\"" + fault,
+                                               place + "\"..\\" + std::string(61, 'n') + "... (600 bytes)\"" + fault}));
+}
+
 // 1e39, -1e39 and 3.5e38 are beyond a float and read as infinities;
 // 3.4e38 is not, and 3.40282347e+38, a little above the largest float as a
 // decimal, reads as that float. Text that is no decimal number would read
