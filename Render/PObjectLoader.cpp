@@ -277,6 +277,13 @@ CPGameObject* NamedParent(CPGameObject& root, const std::string& name)
     return root.FindChild(name).Get();
 }
 
+// A file of "Data\\Meshes" as a report names it: a name from a level file,
+// a script or a description may be long or hold control characters.
+std::string ShownMeshPath(const std::string& name)
+{
+    return kMeshFolder + ShownName(name);
+}
+
 // The keys that ApplyObjectKeys reads from a part's section.
 bool IsPartKey(const std::string& key)
 {
@@ -349,7 +356,7 @@ void CPObjectLoader::TellSectionsThatNameNoPart(const ObjectDescription& descrip
     for (const RefPtr<CPGameObject>& object : objects) {
         if (!IsMeshPart(*object)) continue;
         readers.insert(object->GetName());
-        partNames += (partNames.empty() ? "\"" : ", \"") + object->GetName() + "\"";
+        partNames += (partNames.empty() ? "" : ", ") + QuotedName(object->GetName());
     }
     for (const std::string& sprite : description.sprites) readers.insert(FieldAt(SplitFields(sprite, ","), 0));
     std::vector<std::string> unread;
@@ -358,8 +365,8 @@ void CPObjectLoader::TellSectionsThatNameNoPart(const ObjectDescription& descrip
     }
     std::sort(unread.begin(), unread.end());
     for (const std::string& section : unread) {
-        TellOnce(LoadingPath() + ": section [" + section + "] names no part of the mesh, so no part reads it; " +
-                 "the mesh's parts: " + (partNames.empty() ? std::string("none") : partNames));
+        TellOnce(LoadingPath() + ": section [" + ShownName(section) +
+                 "] names no part of the mesh, so no part reads it; the mesh's parts: " + (partNames.empty() ? std::string("none") : partNames));
     }
 }
 
@@ -370,8 +377,8 @@ void CPObjectLoader::TellKeysNoPartReads(const ObjectDescription& description)
     for (const SectionMap::value_type& section : description.sections) {
         for (const KeySection::value_type& key : section.second) {
             if (IsPartKey(key.first)) continue;
-            told.push_back(LoadingPath() + ": section [" + section.first + "] holds the key \"" + key.first +
-                           "\", which no part reads; passed over");
+            told.push_back(LoadingPath() + ": section [" + ShownName(section.first) + "] holds the key " +
+                           QuotedName(key.first) + ", which no part reads; passed over");
         }
     }
     std::sort(told.begin(), told.end());
@@ -383,9 +390,9 @@ void CPObjectLoader::TellKeysNoPartReads(const ObjectDescription& description)
 void CPObjectLoader::TellPartWithoutTexture(const CPGameObject& part, const KeySection& section)
 {
     if (!IsMeshPart(part) || !part.IsVisible() || !KeyText(section, "texturefile1").empty()) return;
-    const std::string partPlace = "part \"" + part.GetName() + "\"";
+    const std::string partPlace = "part " + QuotedName(part.GetName());
     TellOnce(NamePlace(partPlace.c_str()) + " names no texture (no \"texturefile1\" in a section [" +
-             part.GetName() + "]); " + CPTextureCache::kErrorTexture + " is drawn in its place");
+             ShownName(part.GetName()) + "]); " + CPTextureCache::kErrorTexture + " is drawn in its place");
 }
 
 CPGameObject* CPObjectLoader::MakeGameObject(const std::string& name)
@@ -416,7 +423,7 @@ void CPObjectLoader::HandOver(CPGameObject* root)
 
 std::string CPObjectLoader::LoadingPath() const
 {
-    return m_loading.empty() ? std::string() : kMeshFolder + m_loading.back();
+    return m_loading.empty() ? std::string() : ShownMeshPath(m_loading.back());
 }
 
 std::string CPObjectLoader::NamePlace(const char* key) const
@@ -447,7 +454,7 @@ RefPtr<CPGameObject> CPObjectLoader::LoadDescribedObject(const std::string& name
     }
     CPDataFile file(DescriptionPath(name), false);
     if (FAILED(file.Load())) {
-        fault = DescriptionPath(name) + ": the description does not open";
+        fault = ShownMeshPath(name) + ": the description does not open";
         return nullptr;
     }
     ObjectDescription description;
@@ -466,7 +473,7 @@ RefPtr<CPGameObject> CPObjectLoader::LoadDescribedObject(const std::string& name
     m_loading.pop_back();
     if (!object) return nullptr;
     if (!description.descriptionName.empty() &&
-        IsInsideFolderOrTold(kMeshFolder + name + ": description", description.descriptionName)) {
+        IsInsideFolderOrTold(ShownMeshPath(name) + ": description", description.descriptionName)) {
         object->SetDescriptionName(description.descriptionName);
         object->LoadDescription();
     }
@@ -479,7 +486,7 @@ RefPtr<CPGameObject> CPObjectLoader::LoadDescribedObject(const std::string& name
 void CPObjectLoader::SwitchShadowTexturesOn(const std::string& name, const std::string& value)
 {
     const std::vector<std::string> fields = SplitFields(value, ",");
-    if (!IsInsideFolderOrTold(kMeshFolder + name + ": shadowtextures", FieldAt(fields, 0))) return;
+    if (!IsInsideFolderOrTold(ShownMeshPath(name) + ": shadowtextures", FieldAt(fields, 0))) return;
     m_shadowTextureFolder = FieldAt(fields, 0);
     m_shadowTextureSuffix = FieldAt(fields, 1);
     m_shadowEffectSuffix = FieldAt(fields, 2);
@@ -531,9 +538,9 @@ RefPtr<CPGameObject> CPObjectLoader::BuildFromMeshFile(const std::string& name, 
     if (FAILED(file.Load())) {
         // Named by the description that gives it: the mesh's own name may
         // be empty or say nothing of where it came from.
-        throw MeshFileError(LoadingPath() + ": the mesh file \"" + description.meshEntry + "\" does not open");
+        throw MeshFileError(LoadingPath() + ": the mesh file " + QuotedName(description.meshEntry) + " does not open");
     }
-    MeshFileReader stream(file, path);
+    MeshFileReader stream(file, ShownMeshPath(description.meshEntry));
     const bool p3d = m_currentMeshName.size() >= 3 &&
                      m_currentMeshName.compare(m_currentMeshName.size() - 3, 3, "p3d") == 0;
     stream.ReadInt("file header");
@@ -591,7 +598,7 @@ RefPtr<CPGameObject> CPObjectLoader::BuildFromAnimationFiles(const std::string& 
         const std::string path = kMeshFolder + m_currentMeshFile;
         CPDataFile file(path, false);
         if (FAILED(file.Load())) continue;
-        MeshFileReader stream(file, path);
+        MeshFileReader stream(file, ShownMeshPath(m_currentMeshFile));
         stream.ReadInt("file header");
         stream.ReadInt("file header");
         if (!root) {
@@ -603,7 +610,7 @@ RefPtr<CPGameObject> CPObjectLoader::BuildFromAnimationFiles(const std::string& 
         }
         root->UpdateTransform();
     }
-    if (!root) throw MeshFileError(kMeshFolder + name + ": none of the animation files opens");
+    if (!root) throw MeshFileError(ShownMeshPath(name) + ": none of the animation files opens");
     AddLevelsOfDetail(*root, description, typeOffset);
     AddSprites(*root, description, typeOffset, kSpriteAnimForm);
     return root;
@@ -632,7 +639,7 @@ void CPObjectLoader::AddLevelsOfDetail(CPGameObject& root, const ObjectDescripti
 RefPtr<CPGameObject> CPObjectLoader::LoadLevelOfDetail(const std::string& name, int typeOffset)
 {
     if (std::find(m_loading.begin(), m_loading.end(), name) != m_loading.end()) {
-        RecordError(kMeshFolder + name + ": a level of detail names a description being loaded");
+        RecordError(ShownMeshPath(name) + ": a level of detail names a description being loaded");
         return nullptr;
     }
     return LoadObject(name, typeOffset);
@@ -739,8 +746,8 @@ void CPObjectLoader::TellEmittersNotDefined(const std::string& system, const std
     if (!g_pParticleManager) return;
     for (const std::string& emitter : emitters) {
         if (g_pParticleManager->FindEmitterDefinition(emitter)) continue;
-        TellOnce(LoadingPath() + ": particle system \"" + system + "\" names the emitter \"" + emitter +
-                 "\", which " + kParticleFile + " does not define; it gives no particles");
+        TellOnce(LoadingPath() + ": particle system " + QuotedName(system) + " names the emitter " +
+                 QuotedName(emitter) + ", which " + kParticleFile + " does not define; it gives no particles");
     }
 }
 
@@ -970,7 +977,7 @@ void CPObjectLoader::ApplyObjectKeys(RefPtr<CPGameObject> part, const KeySection
     CPMaterialManager* materials = GetMaterialManager();
     int type = 0;
     if (!SumFitsAnInt(KeyText(section, "type"), typeOffset, type)) {
-        throw MeshFileError(LoadingPath() + ": type of part " + part->GetName() + " does not fit an int");
+        throw MeshFileError(LoadingPath() + ": type of part " + QuotedName(part->GetName()) + " does not fit an int");
     }
     if (materials) materials->CreateMaterial(material, type, effect, textures);
     if (part->GetShadowFlag()) {

@@ -17,5 +17,5 @@ bool CheckNameInsideFolder(const std::string& givenBy, const std::string& name)
 
 std::string OutsideFolderLine(const std::string& givenBy, const std::string& name)
 {
-    return givenBy + " \"" + name + "\" names a file outside the game's folders; not read";
+    return givenBy + " " + QuotedName(name) + " names a file outside the game's folders; not read";
 }

@@ -32,5 +32,5 @@ void TextureAsker::TellNotLoaded(ProblemLog& log, const std::string& name, const
 {
     const std::string& asker = CurrentFile();
     const std::string place = asker.empty() ? std::string() : asker + ": ";
-    log.Report("%stexture \"%s\" %s; %s", place.c_str(), name.c_str(), why, instead);
+    log.Report("%stexture %s %s; %s", place.c_str(), QuotedName(name).c_str(), why, instead);
 }

@@ -8,6 +8,7 @@
 #include "core/DataLines.h"
 #include "core/PDataFile.h"
 #include "core/PDataFileWriter.h"
+#include "core/ProblemLog.h"
 
 #include <windows.h>
 
@@ -56,7 +57,8 @@ bool ReadFontFile(const std::string& path, FontFileContents& contents)
         return false;
     }
     if (!ParseFloatField(heightLine, contents.lineHeight)) {
-        reader.Report("the line height \"%s\" is not a decimal number; the font is refused", heightLine.c_str());
+        reader.Report("the line height %s is not a decimal number; the font is refused",
+                      QuotedName(heightLine).c_str());
         return false;
     }
     contents.glyphs.clear();

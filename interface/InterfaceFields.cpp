@@ -3,6 +3,7 @@
 #include "interface/InterfaceFileReader.h"
 
 #include "core/DataLines.h"
+#include "core/ProblemLog.h"
 #include "core/PTokenizer.h"
 
 std::vector<std::string> SplitTokens(const std::string& text, const char* separator, bool quotes)
@@ -22,7 +23,7 @@ Number ReadField(const std::vector<std::string>& fields, size_t index, const Int
 {
     Number value = 0;
     if (index >= fields.size() || parse(fields[index], value)) return value;
-    reader.Report("\"%s\" is not a decimal number; it reads as 0", fields[index].c_str());
+    reader.Report("%s is not a decimal number; it reads as 0", QuotedName(fields[index]).c_str());
     return 0;
 }
 

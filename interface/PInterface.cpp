@@ -12,6 +12,7 @@
 #include "Render/TextureAsker.h"
 #include "core/PCommandManager.h"
 #include "core/PDataFile.h"
+#include "core/ProblemLog.h"
 #include "core/Settings.h"
 #include "core/StringUtils.h"
 #include "game/PActionsManager.h"
@@ -258,8 +259,8 @@ void CPInterface::ReadEntries(InterfaceFileReader& reader, const std::string& te
         StringToLower(word);
         const bool entry = ReadEntry(reader, word, texture, textureWidth, textureHeight, more);
         if (!entry && (!passingOver || IsMeantAsKeyword(line))) {
-            reader.Report("\"%s\" is no keyword; it is passed over with the lines after it up to the next keyword",
-                          line.c_str());
+            reader.Report("%s is no keyword; it is passed over with the lines after it up to the next keyword",
+                          QuotedName(line).c_str());
         }
         passingOver = !entry;
     }
@@ -318,7 +319,7 @@ bool CPInterface::ReadEditBox(InterfaceFileReader& reader)
     std::vector<std::string> fields;
     if (!ReadEntryLine(reader, "textedit", name, fields)) return false;
     if (fields.size() < kEditBoxFields) {
-        reader.Report("edit box %s lacks position, font or length; left out", name.c_str());
+        reader.Report("edit box %s lacks position, font or length; left out", ShownName(name).c_str());
         return true;
     }
     float x = ReadFieldNumber(fields, 0, reader) + kPixelCentre;
@@ -346,7 +347,7 @@ bool CPInterface::ReadText(InterfaceFileReader& reader)
     std::vector<std::string> fields;
     if (!ReadEntryLine(reader, "text", name, fields)) return false;
     if (fields.size() < kTextFields) {
-        reader.Report("text %s lacks font, position or key; left out", name.c_str());
+        reader.Report("text %s lacks font, position or key; left out", ShownName(name).c_str());
         return true;
     }
     const std::string& font = fields[0];

@@ -957,6 +957,41 @@ TEST_F(ObjectLoaderTest, AKeyNoPartReadsIsToldOnceWithItsDescriptionAndSection)
                                                 "passed over"}));
 }
 
+// A name from a file or a level goes into its line cut to its first 64
+// bytes with its length, so that the line still ends with its fault inside
+// the log's 512 bytes: a description's, a mesh file's, an emitter's and a
+// key's.
+TEST_F(ObjectLoaderTest, ALongNameInALineIsCutSoThatTheLineEndsWithItsFault)
+{
+    CPParticleManager particles;
+    struct PublishedManager {
+        CPParticleManager* before = g_pParticleManager;
+        ~PublishedManager() { g_pParticleManager = before; }
+    } restore;
+    g_pParticleManager = &particles;
+    const std::string longName(600, 'n');
+    const std::string shown = "\"" + std::string(64, 'n') + "... (600 bytes)\"";
+    WriteTga("Data\\Textures\\stone.tga", 4, 4);
+    WriteTriangleMesh("crate.msh", "Box", {});
+    WriteDescription("crate.rdf", DescriptionWriter("crate.msh")
+                                      .Key("psystem", "fx,box,0,0,3,0," + longName)
+                                      .Section("box")
+                                      .Key("texturefile1", "stone.tga")
+                                      .Key(longName, "0"));
+    WriteDescription("hollow.rdf", DescriptionWriter(longName));
+    GetRenderLog().Clear();
+    for (const std::string& name : {std::string("crate.rdf"), std::string("hollow.rdf"), longName}) {
+        loader.LoadObject(name, 0);
+    }
+    EXPECT_EQ(GetRenderLog().GetLines(),
+              (std::vector<std::string>{
+                  "Data\\Meshes\\crate.rdf: particle system \"fx\" names the emitter " + shown +
+                      ", which Data\\Particles.txt does not define; it gives no particles",
+                  "Data\\Meshes\\crate.rdf: section [box] holds the key " + shown + ", which no part reads; passed over",
+                  "Data\\Meshes\\hollow.rdf: the mesh file " + shown + " does not open",
+                  "Data\\Meshes\\" + std::string(64, 'n') + "... (600 bytes): the description does not open"}));
+}
+
 // For an object no stand-in may play: a description that does not build
 // gives none, not "wrong.rdf", and its fault goes to the caller alone, told
 // nowhere and kept in no list; its shadow textures end with the load.
@@ -1146,7 +1181,7 @@ TEST_F(ObjectLoaderTest, MaterialTypeOutsideAnIntGivesTheFallback)
         } else {
             EXPECT_TRUE(tile->GetChildByName("wrong")) << row.type;
             ASSERT_FALSE(loader.GetErrors().empty());
-            EXPECT_NE(loader.GetErrors().back().find("tile.rdf: type of part tile does not fit an int"),
+            EXPECT_NE(loader.GetErrors().back().find("tile.rdf: type of part \"tile\" does not fit an int"),
                       std::string::npos)
                 << loader.GetErrors().back();
         }

@@ -105,6 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
              kScreenTop + "BUTON\nstart 10,10,32,16,0,0,32,16\nBack 0,0,64,64,0,0,32,32\n",
              {"Data\\Interface\\menu1024.int:6: \"BUTON\" is no keyword; it is passed over with the lines after it up "
               "to the next keyword"}},
+        Slip{"a misspelt keyword of 600 bytes, cut to its first 64 with its length", kScreen,
+             kScreenTop + std::string(600, 'B') + "\nstart 10,10,32,16,0,0,32,16\n",
+             {"Data\\Interface\\menu1024.int:6: \"" + std::string(64, 'B') +
+              "... (600 bytes)\" is no keyword; it is passed over with the lines after it up to the next keyword"}},
         Slip{"a light number", kScreen, "// the main menu\nmenu\n\nmenu.tga,256,128\nlight,on,0,0,-1,1,abc,1\n",
              {"Data\\Interface\\menu1024.int:5: \"abc\" is not a decimal number; it reads as 0"}},
         Slip{"a text without its key", kScreen, kScreenTop + "text\ntitle small,10,20\n",
