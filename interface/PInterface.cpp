@@ -73,10 +73,13 @@ bool ReadEntryLine(InterfaceFileReader& reader, const char* keyword, std::string
 
 const char kListSeparator = ',';
 
-// Definition lines hold a comma list; a keyword is one word.
+// A definition line is a name, a blank and a comma list; any other line
+// ("buton", "button," or "window panel") is meant as a keyword. A line
+// without a blank has its comma, if any, before the blank it lacks.
 bool IsMeantAsKeyword(const std::string& line)
 {
-    return line.find(kListSeparator) == std::string::npos;
+    const size_t comma = line.find(kListSeparator);
+    return comma == std::string::npos || comma < line.find(' ');
 }
 
 float ScreenShare(float position, int screenSize)
@@ -242,8 +245,8 @@ void CPInterface::RequestMaterial(int type, const std::string& effect, const std
 }
 
 // Keywords are whole lines in any letter case; other lines are passed
-// over. A line without a comma is meant as a keyword, since every
-// definition line carries a comma list after its name: such a line that is
+// over. A line that is not a name, a blank and a comma list is meant as a
+// keyword, since every definition line is so: such a line that is
 // no keyword is a misspelt one and is told at its own line wherever it
 // stands. A run of definition lines where a keyword belongs (the lines of a
 // misspelt keyword, or one line too many) is one slip, told once at its

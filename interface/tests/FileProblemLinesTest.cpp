@@ -101,6 +101,15 @@ INSTANTIATE_TEST_SUITE_P(
               "lines after it up to the next keyword",
               "Data\\Interface\\menu1024.int:9: \"window panel\" is no keyword; it is passed over with the lines "
               "after it up to the next keyword"}},
+        Slip{"a keyword with a comma after it, right after a window line too many", kScreen,
+             kScreenTop + "window\nback 0,0,64,64,0,0,32,32\nfront 0,0,8,8,0,0,8,8\nbuton,\n"
+                          "start 10,10,32,16,0,0,32,16\nbutton,\nstart_h 0,0,32,16,0,16,32,16\n",
+             {"Data\\Interface\\menu1024.int:8: \"front 0,0,8,8,0,0,8,8\" is no keyword; it is passed over with the "
+              "lines after it up to the next keyword",
+              "Data\\Interface\\menu1024.int:9: \"buton,\" is no keyword; it is passed over with the lines after it up "
+              "to the next keyword",
+              "Data\\Interface\\menu1024.int:11: \"button,\" is no keyword; it is passed over with the lines after it "
+              "up to the next keyword"}},
         Slip{"a misspelt keyword in capitals, quoted as written", kScreen,
              kScreenTop + "BUTON\nstart 10,10,32,16,0,0,32,16\nBack 0,0,64,64,0,0,32,32\n",
              {"Data\\Interface\\menu1024.int:6: \"BUTON\" is no keyword; it is passed over with the lines after it up "
