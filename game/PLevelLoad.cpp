@@ -124,6 +124,9 @@ std::string OpponentModelOf(const std::string& levelName)
     return std::string();
 }
 
+// Ends the line of a fault that keeps the whole level from loading.
+const char* const kNotLoaded = "; the level is not loaded";
+
 void ReportProblem(const std::string& line)
 {
     GetGameLog().Report("%s", line.c_str());
@@ -337,12 +340,15 @@ bool CPLevel::ReadDescription(const std::string& name, LevelDescription& descrip
     const std::string path = LevelPath(name);
     CPDataFile file(path, false);
     if (FAILED(file.Load())) {
-        ReportProblem(path + ": the file does not open");
+        ReportProblem(path + ": the file does not open" + kNotLoaded);
         return false;
     }
     std::string error;
     if (ReadLevelFile(file, path, description, error)) return true;
-    ReportProblem(error);
+    // One fault refuses the whole file, so the line says so: a fault in
+    // one record would otherwise read as though that record alone were
+    // left out.
+    ReportProblem(error + kNotLoaded);
     return false;
 }
 

@@ -320,7 +320,9 @@ TEST_F(DemoRace, ARaceOverALevelThatDidNotLoadEndsAtTheScoreTableOnceItsTimeRuns
     int levelFrames = 0;
     ASSERT_TRUE(PlayRace(CutTheLevelsTime(levelFrames))) << GameLog();
     const std::string log = GameLog();
-    EXPECT_NE(log.find("level1.lvl: object record \"enemy2\" position is not a finite number\n"), std::string::npos)
+    EXPECT_NE(log.find("level1.lvl: object record \"enemy2\" position is not a finite number; the level is not "
+                       "loaded\n"),
+              std::string::npos)
         << log;
     EXPECT_NE(log.find("race started\ntime ran out\nstanding 1 "), std::string::npos) << log;
     EXPECT_NE(log.find("score screen\n"), std::string::npos) << log;

@@ -592,7 +592,7 @@ TEST_F(LevelLoad, AMissingFileRunsOnlyTheStepsThatNeedNoPlayer)
     EXPECT_TRUE(level.levelObjects.empty());
     EXPECT_EQ(level.width, 10.0f);
     ASSERT_EQ(Log().size(), 1u);
-    EXPECT_EQ(Log()[0], "Data\\Levels\\level99.lvl: the file does not open");
+    EXPECT_EQ(Log()[0], "Data\\Levels\\level99.lvl: the file does not open; the level is not loaded");
 }
 
 // "outside.rdf" lies in the test's folder, two above "Data\Meshes"; the
@@ -692,6 +692,21 @@ TEST_F(LevelLoad, CheckpointAllowancesThatAreNotFiniteNumbersOfZeroOrMoreAreLeft
         EXPECT_EQ(Log()[i], "Data\\Levels\\records.lvl: object record \"" + shown +
                                 "\" gives an allowance that is not a finite number of 0 or more; left out");
     }
+}
+
+// One record of no finite number refuses the whole file: nothing of the
+// level is built, and its line says so rather than reading as though the
+// record alone were left out.
+TEST_F(LevelLoad, ARecordOfNoFiniteNumberIsToldWithTheLevelNotLoaded)
+{
+    LevelFileContent content = PlayerOnly();
+    content.objects.push_back(LevelObjectRecord("barrel", D3DXVECTOR3(10, 20, 0)));
+    content.objects.push_back(LevelObjectRecord("tree7", D3DXVECTOR3(12.0f, std::nanf(""), 0.5f)));
+    CPLevel& level = LoadContent("records", content);
+    EXPECT_FALSE(loaded);
+    EXPECT_TRUE(level.levelObjects.empty());
+    EXPECT_EQ(Log(), (std::vector<std::string>{"Data\\Levels\\records.lvl: object record \"tree7\" position is not "
+                                               "a finite number; the level is not loaded"}));
 }
 
 // Files cut or patched from the level writer's output.
