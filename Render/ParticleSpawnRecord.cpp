@@ -38,6 +38,13 @@ ParticleSpawnRecord::~ParticleSpawnRecord()
     while (link) link = std::move(link->next);
 }
 
+ParticleSpawnRecord ParticleSpawnRecord::WithoutChain() const
+{
+    ParticleSpawnRecord copy;
+    copy.CopyValuesFrom(*this);
+    return copy;
+}
+
 void ParticleSpawnRecord::CopyValuesFrom(const ParticleSpawnRecord& other)
 {
     name = other.name;

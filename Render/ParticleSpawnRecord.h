@@ -35,6 +35,9 @@ struct ParticleSpawnRecord {
     int32_t number;
     RefPtr<IPObject> object;
 
+    // A copy of this record's values alone, without the chain behind it.
+    ParticleSpawnRecord WithoutChain() const;
+
 private:
     // Every value but the chain.
     void CopyValuesFrom(const ParticleSpawnRecord& other);

@@ -39,7 +39,8 @@ Vertex48 Corner(const D3DXVECTOR3& position, float u, float v)
 
 } // namespace
 
-ParticleBatch::ParticleBatch(const std::string& name, CPTextureCache* textures) : m_name(name)
+ParticleBatch::ParticleBatch(const std::string& name, CPTextureCache* textures, CPParticleManager* manager)
+    : m_name(name), m_manager(manager)
 {
     if (textures) textures->GetTexture(m_texture, name + kTextureExtension);
 }
@@ -60,6 +61,17 @@ void ParticleBatch::AddParticle(const Particle& particle)
     live.source = record.object;
     live.hitTarget = dynamic_cast<IPParticleHit*>(record.object.Get());
     m_particles.push_back(live);
+    SpawnChainedRecords(record);
+}
+
+void ParticleBatch::SpawnChainedRecords(const ParticleSpawnRecord& first)
+{
+    if (!m_manager) return;
+    for (const ParticleSpawnRecord* chained = first.next.get(); chained; chained = chained->next.get()) {
+        ParticleSpawnRecord placed = chained->WithoutChain();
+        placed.position = first.position + chained->position;
+        m_manager->SpawnParticle(std::move(placed));
+    }
 }
 
 void ParticleBatch::Clear()
@@ -144,7 +156,7 @@ ParticleBatchSet::ParticleBatchSet(CPParticleManager& manager, const std::vector
     for (const NamedEmitter& emitter : emitters) {
         const std::string& name = emitter.definition.particleName;
         if (Find(name)) continue;
-        m_batches.emplace_back(new ParticleBatch(name, textures));
+        m_batches.emplace_back(new ParticleBatch(name, textures, &m_manager));
         m_manager.AddBatch(name, m_batches.back().get());
     }
 }

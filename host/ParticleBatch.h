@@ -41,11 +41,15 @@ struct LiveParticle {
 // additively, otherwise it blends by alpha. A particle whose record's object
 // can be hit (IPParticleHit) tells it where it is after every move, and
 // ends when it answers true. A batch whose last particle went goes
-// inactive.
+// inactive. A particle system's emission comes as one chain of records, one
+// for each of its emitters: the first in the world, the others offsets from
+// it; the batch of the first hands each other one, placed from the first,
+// through the manager to the batch of its own name.
 class ParticleBatch : public IPParticleBatch {
 public:
-    // Without a texture cache the quads draw untextured.
-    ParticleBatch(const std::string& name, CPTextureCache* textures);
+    // Without a texture cache the quads draw untextured; without a manager
+    // the records chained behind a particle start nowhere.
+    ParticleBatch(const std::string& name, CPTextureCache* textures, CPParticleManager* manager);
 
     int GetObjectSize() override { return sizeof(*this); }
     const char* GetTypeName() override { return "ParticleBatch"; }
@@ -66,10 +70,12 @@ public:
     const std::string& GetName() const { return m_name; }
 
 private:
+    void SpawnChainedRecords(const ParticleSpawnRecord& first);
     void AppendQuad(const LiveParticle& particle, const D3DXVECTOR3& right, const D3DXVECTOR3& up);
     void DrawGroup(IDirect3DDevice9* device, const D3DXMATRIX& view, bool additive);
 
     std::string m_name;
+    CPParticleManager* m_manager;
     RefPtr<CPTexture> m_texture;
     std::vector<LiveParticle> m_particles;
     std::vector<Vertex48> m_vertices;

@@ -21,6 +21,14 @@ NamedEmitter Smoke()
     return emitter;
 }
 
+NamedEmitter Flame()
+{
+    NamedEmitter emitter;
+    emitter.name = "torch";
+    emitter.definition.particleName = "flame";
+    return emitter;
+}
+
 ParticleSpawnRecord Record(const std::string& name, float life, bool additive)
 {
     ParticleSpawnRecord record;
@@ -38,7 +46,7 @@ ParticleSpawnRecord Record(const std::string& name, float life, bool additive)
 class ParticlesOverFrames : public testing::Test {
 protected:
     CPParticleManager manager;
-    ParticleBatchSet batches{manager, {Smoke()}, nullptr};
+    ParticleBatchSet batches{manager, {Smoke(), Flame()}, nullptr};
 };
 
 // With steps of dt the velocity moves first: after n steps the particle has
@@ -107,6 +115,46 @@ TEST_F(ParticlesOverFrames, DrawCameraFacingQuadsBlendedFirstThenAdditive)
     }
 }
 
+// A particle system emits one chain of records, one for each emitter: the
+// first in the world, the others offsets from it. Each starts in the batch
+// of its own name, placed from the first, and is drawn there.
+TEST_F(ParticlesOverFrames, RecordsChainedBehindTheFirstStartInTheirOwnBatchesPlacedFromIt)
+{
+    ParticleSpawnRecord first = Record("smoke", 1.0f, false);
+    first.next.reset(new ParticleSpawnRecord(Record("flame", 1.0f, true)));
+    first.next->position = D3DXVECTOR3(0.5f, -0.25f, 2.0f);
+    first.next->next.reset(new ParticleSpawnRecord(Record("smoke", 2.0f, false)));
+    first.next->next->position = D3DXVECTOR3(-1.0f, 0.5f, 0.25f);
+    manager.SpawnParticle(first);
+
+    const std::vector<LiveParticle>& smoke = batches.Find("smoke")->GetParticles();
+    const std::vector<LiveParticle>& flame = batches.Find("flame")->GetParticles();
+    ASSERT_EQ(smoke.size(), 2u);
+    ASSERT_EQ(flame.size(), 1u);
+    const D3DXVECTOR3 expected[] = {D3DXVECTOR3(1.0f, 2.0f, 3.0f), D3DXVECTOR3(0.0f, 2.5f, 3.25f),
+                                    D3DXVECTOR3(1.5f, 1.75f, 5.0f)};
+    const LiveParticle* particles[] = {&smoke[0], &smoke[1], &flame[0]};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(particles[i]->position.x, expected[i].x, 1e-5f) << i;
+        EXPECT_NEAR(particles[i]->position.y, expected[i].y, 1e-5f) << i;
+        EXPECT_NEAR(particles[i]->position.z, expected[i].z, 1e-5f) << i;
+    }
+    EXPECT_FLOAT_EQ(smoke[1].life, 2.0f);
+    EXPECT_TRUE(flame[0].additive);
+    EXPECT_EQ(manager.GetActiveBatches().size(), 2u);
+
+    RecordingDevice device;
+    D3DXMATRIX view;
+    D3DXMatrixIdentity(&view);
+    batches.Draw(device.Get(), view);
+    int trianglesDrawn = 0;
+    for (const DeviceCall& call : device.Calls()) {
+        if (call.text == Call("DrawPrimitiveUP", {D3DPT_TRIANGLELIST, 4, sizeof(Vertex48)})) trianglesDrawn += 4;
+        if (call.text == Call("DrawPrimitiveUP", {D3DPT_TRIANGLELIST, 2, sizeof(Vertex48)})) trianglesDrawn += 2;
+    }
+    EXPECT_EQ(trianglesDrawn, 6) << "two smoke quads and one flame quad";
+}
+
 // Hears where the particles tied to it are and stops those past x = 2.
 class Wall : public IPObject, public IPParticleHit {
 public:
@@ -162,7 +210,7 @@ TEST_F(ParticlesOverFrames, TellTheObjectTheyAreTiedToWhereTheyAreAndEndWhenItSa
 // along its up from the centre: -0.683 and 0.183 for a size of 1.
 TEST(ParticleQuad, IsTurnedByTheStartAngleAboutTheViewDirection)
 {
-    ParticleBatch batch("smoke", nullptr);
+    ParticleBatch batch("smoke", nullptr, nullptr);
     Particle particle;
     particle.record = Record("smoke", 1.0f, false);
     particle.startAngle = D3DX_PI / 6.0f;
