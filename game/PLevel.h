@@ -264,7 +264,8 @@ public:
     // out of a numbered object's name: "barrel" for "chk12_barrel".
     static std::string PlacedFileBase(const std::string& name);
     // Bakes the matrix into the meshes of the object, its levels of detail
-    // and its children; an animated object's own vertices stay.
+    // and its children; an animated object's own vertices stay. A mesh part
+    // placed in its parent moves to its place under the matrix.
     static void TransformObjectTree(CPGameObject& object, const D3DXMATRIX& matrix);
     // Hands the aim point and the target (or none) to the player's
     // weapon; nothing without a player.

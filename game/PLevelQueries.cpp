@@ -97,6 +97,38 @@ void TransformBoxes(CPGameObject& object, const D3DXMATRIX& matrix)
     object.SetBoundingBox(own);
 }
 
+// A mesh part placed in its parent (each part of a p3d mesh is) moves to
+// its place under the parent's transform and keeps its turn; the transform
+// reaches its mesh and boxes as seen from the part, so that the whole
+// object takes the transform, not each part about its own place. Answers
+// that transform; a part at its parent's place and turn takes the
+// parent's as it is.
+D3DXMATRIX TransformSeenFromPart(CPGameObject& part, const D3DXMATRIX& matrix)
+{
+    const D3DXVECTOR3 place = *part.GetPositionRef();
+    const D3DXQUATERNION turn = *part.GetRotationRef();
+    if (part.GetKind() != CPGameObject::kKindMesh ||
+        (place == D3DXVECTOR3(0.0f, 0.0f, 0.0f) && turn == D3DXQUATERNION(0.0f, 0.0f, 0.0f, 1.0f))) {
+        return matrix;
+    }
+    D3DXVECTOR3 moved;
+    D3DXVec3TransformCoord(&moved, &place, &matrix);
+    D3DXMATRIX placed, replaced, replacedInverse, seen;
+    D3DXMatrixRotationQuaternion(&placed, &turn);
+    replaced = placed;
+    placed._41 = place.x;
+    placed._42 = place.y;
+    placed._43 = place.z;
+    replaced._41 = moved.x;
+    replaced._42 = moved.y;
+    replaced._43 = moved.z;
+    D3DXMatrixInverse(&replacedInverse, nullptr, &replaced);
+    D3DXMatrixMultiply(&seen, &placed, &matrix);
+    D3DXMatrixMultiply(&seen, &seen, &replacedInverse);
+    part.SetPosition(moved.x, moved.y, moved.z);
+    return seen;
+}
+
 // Into [0, turn): a whole number of turns is taken off or added.
 float WrapInto(float angle, float turn)
 {
@@ -249,7 +281,9 @@ void CPLevel::TransformObjectTree(CPGameObject& object, const D3DXMATRIX& matrix
             if (levels[entry].object) TransformObjectTree(*levels[entry].object, matrix);
         }
     }
-    for (const RefPtr<CPGameObject>& child : object.GetChildren()) TransformObjectTree(*child, matrix);
+    for (const RefPtr<CPGameObject>& child : object.GetChildren()) {
+        TransformObjectTree(*child, TransformSeenFromPart(*child, matrix));
+    }
 }
 
 void CPLevel::SetWeaponPos(float x, float y, float z, CPGameObject* target)

@@ -2,6 +2,8 @@
 
 #include "Render/PIVertexBuffer.h"
 #include "Render/PPerspectiveCamera.h"
+#include "Render/PRender.h"
+#include "Render/PRenderObject.h"
 #include "Render/PRenderQueue.h"
 #include "Render/tests/OffscreenFrame.h"
 #include "Render/tests/TestDevice.h"
@@ -9,9 +11,11 @@
 #include "game/tests/BoxMeshFixture.h"
 #include "game/PLevelBranch.h"
 
+#include <cmath>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -257,6 +261,65 @@ TEST_F(LevelOnScreen, APartThatBoundsItselfByItsMeshIsSeenAtItsScaledSize)
     Watch(D3DXVECTOR3(38.0f, 0.0f, 1.5f));
     Draw(level);
     EXPECT_TRUE(spots[0].drawn);
+}
+
+// The corners a part is drawn at: the vertices it is drawn from (its
+// shared buffers' when it is static scenery) under its world matrix.
+std::vector<D3DXVECTOR3> DrawnCorners(CPGameObject& part)
+{
+    CPRenderObject* mesh = part.GetRenderObject();
+    const std::vector<Vertex48>& vertices =
+        mesh->IsStatic() && mesh->GetStaticBuffers() ? mesh->GetStaticBuffers()->vertices : mesh->GetLocalVertices();
+    std::vector<D3DXVECTOR3> corners;
+    for (const Vertex48& vertex : vertices) {
+        D3DXVECTOR3 corner;
+        D3DXVec3TransformCoord(&corner, &vertex.position, &part.GetWorldMatrix());
+        corners.push_back(corner);
+    }
+    return corners;
+}
+
+// A p3d fence of a post at its place, a rail placed off it and turned 30
+// degrees about z, and a cap placed along the rail: scaled, the whole fence
+// stretches as one, each part keeping its place in it, rather than each
+// part about its own place. The same fence at scale 1 elsewhere gives the
+// corners as loaded.
+TEST_F(LevelOnScreen, APlacedPartOfAScaledObjectKeepsItsPlaceInTheObject)
+{
+    const float halfTurn = 15.0f * D3DX_PI / 180.0f;
+    MeshPartData post = level_test::BoxPart("post", D3DXVECTOR3(0.0f, 0.0f, 1.0f), D3DXVECTOR3(1.0f, 1.0f, 1.0f));
+    MeshPartData rail = level_test::BoxPart("rail", D3DXVECTOR3(0.0f, 0.0f, 0.5f), D3DXVECTOR3(0.25f, 2.0f, 0.5f));
+    MeshPartData cap = level_test::BoxPart("cap", D3DXVECTOR3(0.0f, 0.0f, 0.2f), D3DXVECTOR3(0.3f, 0.4f, 0.2f));
+    post.placement = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    rail.placement = {3.0f, -1.0f, 0.5f, 0.0f, 0.0f, std::sin(halfTurn), std::cos(halfTurn)};
+    cap.placement = {0.0f, 2.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    rail.children = {cap};
+    WriteBoxDescription("fence", {post, rail}, true);
+    const D3DXVECTOR3 asLoaded(-20.0f, 0.0f, 0.0f), scaled(20.0f, 0.0f, 0.0f), scale(4.0f, 1.5f, 0.5f);
+    LevelFileContent content = PlayerOnly();
+    content.objects[0].position = D3DXVECTOR3(0.0f, -40.0f, 0.0f);
+    content.objects.push_back(LevelObjectRecord("fence", asLoaded, kUnturned, D3DXVECTOR3(1.0f, 1.0f, 1.0f)));
+    content.objects.push_back(LevelObjectRecord("fence", scaled, kUnturned, scale));
+    CPLevel& level = LoadContent("fenced", content);
+    ASSERT_TRUE(loaded) << Errors(level);
+    ASSERT_EQ(level.levelObjects.size(), 2u);
+
+    for (const char* name : {"post", "rail", "cap"}) {
+        RefPtr<CPGameObject> plain = level.levelObjects.front()->FindChild(name);
+        RefPtr<CPGameObject> stretched = level.levelObjects.back()->FindChild(name);
+        ASSERT_TRUE(plain && stretched) << name;
+        const std::vector<D3DXVECTOR3> loadedCorners = DrawnCorners(*plain);
+        const std::vector<D3DXVECTOR3> scaledCorners = DrawnCorners(*stretched);
+        ASSERT_EQ(scaledCorners.size(), loadedCorners.size()) << name;
+        for (size_t i = 0; i < loadedCorners.size(); ++i) {
+            const D3DXVECTOR3 fromPlace = loadedCorners[i] - asLoaded;
+            const D3DXVECTOR3 expected = scaled + D3DXVECTOR3(fromPlace.x * scale.x, fromPlace.y * scale.y,
+                                                              fromPlace.z * scale.z);
+            EXPECT_NEAR(scaledCorners[i].x, expected.x, 1e-4f) << name << " corner " << i;
+            EXPECT_NEAR(scaledCorners[i].y, expected.y, 1e-4f) << name << " corner " << i;
+            EXPECT_NEAR(scaledCorners[i].z, expected.z, 1e-4f) << name << " corner " << i;
+        }
+    }
 }
 
 } // namespace
