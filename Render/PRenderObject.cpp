@@ -152,6 +152,42 @@ void ReverseWinding(std::vector<uint16_t>& indices)
     for (size_t first = 0; first + 2 < indices.size(); first += 3) std::swap(indices[first + 1], indices[first + 2]);
 }
 
+// What turns a normal under a transform of the mesh: the cofactors of the
+// transform's upper 3 x 3, so that a normal stays square to its face under
+// a scale, also one of 0 along an axis, turned over where the transform
+// mirrors, so that it still points out of its face.
+struct NormalRows {
+    D3DXVECTOR3 x;
+    D3DXVECTOR3 y;
+    D3DXVECTOR3 z;
+};
+
+NormalRows NormalRowsOf(const D3DXMATRIX& matrix)
+{
+    const D3DXVECTOR3 first(matrix._11, matrix._12, matrix._13);
+    const D3DXVECTOR3 second(matrix._21, matrix._22, matrix._23);
+    const D3DXVECTOR3 third(matrix._31, matrix._32, matrix._33);
+    NormalRows rows;
+    D3DXVec3Cross(&rows.x, &second, &third);
+    D3DXVec3Cross(&rows.y, &third, &first);
+    D3DXVec3Cross(&rows.z, &first, &second);
+    if (D3DXVec3Dot(&first, &rows.x) < 0.0f) {
+        rows.x = -rows.x;
+        rows.y = -rows.y;
+        rows.z = -rows.z;
+    }
+    return rows;
+}
+
+// The normal keeps its length: light falls on a scaled mesh as on the mesh
+// as loaded, and a transform that only turns the mesh turns its normals.
+D3DXVECTOR3 TurnedNormal(const D3DXVECTOR3& normal, const NormalRows& rows)
+{
+    const D3DXVECTOR3 turned = rows.x * normal.x + rows.y * normal.y + rows.z * normal.z;
+    const float length = D3DXVec3Length(&turned);
+    return length > 0.0f ? turned * (D3DXVec3Length(&normal) / length) : turned;
+}
+
 bool LeavesVerticesAsTheyAre(const D3DXMATRIX& matrix)
 {
     D3DXMATRIX identity;
@@ -288,8 +324,12 @@ void CPRenderObject::MakeStatic(const std::string& meshName)
 // transform shares, and the parts under other transforms keep theirs.
 void CPRenderObject::TransformVertices(const D3DXMATRIX& matrix)
 {
-    PlaceVertices(m_localVertices.data(), m_localVertices.data(), nullptr, m_localVertices.size(),
-                  matrix);
+    const NormalRows normalRows = NormalRowsOf(matrix);
+    for (Vertex48& vertex : m_localVertices) {
+        const D3DXVECTOR3 position = vertex.position;
+        D3DXVec3TransformCoord(&vertex.position, &position, &matrix);
+        vertex.normal = TurnedNormal(vertex.normal, normalRows);
+    }
     if (D3DXMatrixDeterminant(&matrix) < 0.0f) ReverseWinding(m_indices);
     if (m_static && !LeavesVerticesAsTheyAre(matrix)) MakeStatic(m_meshName + TransformTag(matrix));
 }

@@ -71,9 +71,10 @@ public:
     // World vertices = local vertices under the owner's world matrix
     // (normals rotated, not renormalised); the zone boxes follow the owner.
     void UpdateWorldVertices();
-    // Bakes a transform into the local vertices (positions with translation,
-    // normals rotated only); a mirroring transform also turns the triangles'
-    // winding back. A static part is then drawn from shared buffers of its
+    // Bakes a transform into the local vertices: positions with
+    // translation, normals kept square to their faces and of their length
+    // (a turn turns them as it is); a mirroring transform also turns the
+    // triangles' winding back. A static part is then drawn from shared buffers of its
     // mesh under that transform.
     void TransformVertices(const D3DXMATRIX& matrix);
     // Welds the vertices of this part and of the owner's other mesh parts

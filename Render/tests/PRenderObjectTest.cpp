@@ -187,8 +187,50 @@ TEST_F(RenderObjectTest, TransformingBakesIntoTheLocalVerticesOnly)
     Write();
     mesh->TransformVertices(scale);
     ExpectNear(mesh->GetLocalVertices()[1].position, D3DXVECTOR3(0, 3, 0));
-    ExpectNear(mesh->GetLocalVertices()[1].normal, D3DXVECTOR3(0, 6, 0));
+    ExpectNear(mesh->GetLocalVertices()[1].normal, D3DXVECTOR3(0, 2, 0));
     ExpectNear(mesh->GetWorldVertices()[1].position, D3DXVECTOR3(0, 1, 0));
+}
+
+// A static part drawn transformed: each normal of what is drawn stays
+// square to its face and of its length, so that light falls on a scaled
+// part as on the part as loaded. A face 0.48 x + 0.6 y + 0.64 z = c,
+// stretched twice along x and halved along z, becomes 0.24 x + 0.6 y +
+// 1.28 z = c; mirrored along x its normal turns with it, out of the face;
+// flattened along z it faces up. A turn turns the normal of length 2 as it
+// is.
+TEST_F(RenderObjectTest, AStaticPartIsDrawnWithNormalsSquareToItsTransformedFaces)
+{
+    PublishedRenderer published;
+    D3DXMATRIX stretch, mirror, flatten, turn;
+    D3DXMatrixScaling(&stretch, 2.0f, 1.0f, 0.5f);
+    D3DXMatrixScaling(&mirror, -1.0f, 1.0f, 1.0f);
+    D3DXMatrixScaling(&flatten, 1.0f, 1.0f, 0.0f);
+    D3DXMatrixRotationZ(&turn, D3DX_PI / 2.0f);
+    const D3DXVECTOR3 sloped(0.48f, 0.6f, 0.64f);
+    const float stretched = std::sqrt(0.24f * 0.24f + 0.6f * 0.6f + 1.28f * 1.28f);
+    const struct {
+        const char* name;
+        const D3DXMATRIX& matrix;
+        D3DXVECTOR3 normal;
+        D3DXVECTOR3 drawn;
+    } cases[] = {
+        {"stretched", stretch, sloped, D3DXVECTOR3(0.24f, 0.6f, 1.28f) / stretched},
+        {"mirrored", mirror, sloped, D3DXVECTOR3(-0.48f, 0.6f, 0.64f)},
+        {"flattened", flatten, sloped, D3DXVECTOR3(0.0f, 0.0f, 1.0f)},
+        {"turned", turn, D3DXVECTOR3(2.0f, 0.0f, 0.0f), D3DXVECTOR3(0.0f, 2.0f, 0.0f)},
+    };
+    for (const auto& c : cases) {
+        CPRenderObject part(nullptr);
+        part.CopyFrom(mesh.get());
+        part.GetLocalVertices()[0].normal = c.normal;
+        part.MakeStatic(std::string("rock ") + c.name);
+        part.TransformVertices(c.matrix);
+        ASSERT_NE(part.GetStaticBuffers(), nullptr) << c.name;
+        const D3DXVECTOR3 drawn = part.GetStaticBuffers()->vertices[0].normal;
+        EXPECT_NEAR(drawn.x, c.drawn.x, 1e-5f) << c.name;
+        EXPECT_NEAR(drawn.y, c.drawn.y, 1e-5f) << c.name;
+        EXPECT_NEAR(drawn.z, c.drawn.z, 1e-5f) << c.name;
+    }
 }
 
 TEST_F(RenderObjectTest, CopiesTakeTheMeshMaterialAndOwnEffectsButNoZones)
