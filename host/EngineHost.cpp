@@ -379,11 +379,16 @@ void EngineHost::OpenGameLog()
 void EngineHost::StartScripts()
 {
     // The state closes before the host goes: a finalizer that ends the game
-    // as it closes gives the run its exit code.
+    // as it closes gives the run its exit code. A level still running goes
+    // after the state, whose finalizers may still look at the race, and
+    // before the script receivers its objects name and the engine's caches
+    // and bus, which the steps made before this one let go of.
     OnShutdown([this] {
-        if (!m_scripts) return;
-        m_scripts->CloseState();
-        if (m_scripts->IsEndingGame()) m_scriptExitCode = m_scripts->GetExitCode();
+        if (m_scripts) {
+            m_scripts->CloseState();
+            if (m_scripts->IsEndingGame()) m_scriptExitCode = m_scripts->GetExitCode();
+        }
+        DeleteCurrentLevel();
         m_scripts.reset();
     });
     LoadStartupData(*m_gameLog);
@@ -579,9 +584,6 @@ void EngineHost::Shutdown()
         g_pTaskManager->GetTasks().clear();
     }
     m_taskOrder.clear();
-    // A level still running holds objects of the engine's caches and bus,
-    // which the steps below let go of: it goes first.
-    DeleteCurrentLevel();
     while (!m_shutdownSteps.empty()) {
         const std::function<void()> undo = std::move(m_shutdownSteps.back());
         m_shutdownSteps.pop_back();

@@ -79,9 +79,9 @@ public:
     // order and restores the default states. Answers Reset's result.
     HRESULT ResetDevice();
 
-    // Stops every task, deletes the level a script left running and lets go
-    // of everything in reverse order of making, also after a start that
-    // failed half way; safe to call twice.
+    // Stops every task and lets go of everything in reverse order of making
+    // (the level a script left running once the scripts are closed), also
+    // after a start that failed half way; safe to call twice.
     void Shutdown();
 
     bool SaveScreenshot(const std::string& path);

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -464,6 +465,32 @@ TEST_F(DemoRace, AGameEndedInTheMiddleOfItsRaceLeavesNoLevelBehind)
     StartGame();
     RunLevelFrames(levelFrames);
     EXPECT_NE(GetLevel(), nullptr) << GameLog();
+}
+
+// A finalizer that runs as the game closes its scripts in the middle of the
+// race still finds the race: the level goes only once the scripts are
+// closed. The player's car stands where the last frame left it.
+TEST_F(DemoRace, AFinalizerAsAGameEndedMidRaceClosesStillFindsTheRace)
+{
+    const char* const kFolder = "closed-mid-race";
+    WriteDemoInto(kFolder);
+    std::ofstream("Data\\Scripts\\main.lua", std::ios::binary | std::ios::app)
+        << "\nclosing = newproxy(true)\n"
+           "getmetatable(closing).__gc = function() print('at the close', GetPlayerPosition()) end\n";
+    StartGame();
+    RunLevelFrames(100);
+    ASSERT_NE(GetLevel(), nullptr) << GameLog();
+    const D3DXVECTOR3 place = *GetLevel()->player->GetPositionRef();
+    ASSERT_GT(std::fabs(place.x) + std::fabs(place.y), 1.0f) << "the car stands off the origin";
+    EndGame();
+
+    const std::string log = ReadText(std::string(kFolder) + "\\game.log");
+    const std::string line = LineStartingWith("\n" + log, "at the close");
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    ASSERT_EQ(std::sscanf(line.c_str(), "at the close %f %f %f", &x, &y, &z), 3) << log;
+    EXPECT_NEAR(x, place.x, 1e-3f);
+    EXPECT_NEAR(y, place.y, 1e-3f);
+    EXPECT_NEAR(z, place.z, 1e-3f);
 }
 
 // A table kept in the order its results came in, shown after a won race:
