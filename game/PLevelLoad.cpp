@@ -137,6 +137,13 @@ std::string LevelPath(const std::string& name)
     return kLevelFolder + name + kLevelExtension;
 }
 
+// The level file as its reports name it: a script names the level, and a
+// long name would push the fault past the end of the line.
+std::string ReportedLevelPath(const std::string& name)
+{
+    return ShownName(LevelPath(name));
+}
+
 // A record whose file could lie outside the game's folders is left out.
 bool IsRecordFileInsideFolder(const std::string& levelPath, const LevelObjectRecord& record,
                               const std::string& fileName)
@@ -274,7 +281,7 @@ bool CPLevel::Load(const std::string& name, bool single, bool time)
     MakeGrid();
     playerStartPosition = D3DXVECTOR3(100.0f, 100.0f, 1.0f);
     playerStartRotation = D3DXQUATERNION(0.0f, 0.0f, 0.0f, 1.0f);
-    for (const LevelObjectRecord& record : description.objects) HandleRecord(record, LevelPath(name));
+    for (const LevelObjectRecord& record : description.objects) HandleRecord(record, ReportedLevelPath(name));
     TakeSplines(description);
 
     BuildScene(name);
@@ -337,14 +344,14 @@ void CPLevel::LoadGhostCar()
 
 bool CPLevel::ReadDescription(const std::string& name, LevelDescription& description)
 {
-    const std::string path = LevelPath(name);
-    CPDataFile file(path, false);
+    CPDataFile file(LevelPath(name), false);
+    const std::string reportedPath = ReportedLevelPath(name);
     if (FAILED(file.Load())) {
-        ReportProblem(path + ": the file does not open" + kNotLoaded);
+        ReportProblem(reportedPath + ": the file does not open" + kNotLoaded);
         return false;
     }
     std::string error;
-    if (ReadLevelFile(file, path, description, error)) return true;
+    if (ReadLevelFile(file, reportedPath, description, error)) return true;
     // One fault refuses the whole file, so the line says so: a fault in
     // one record would otherwise read as though that record alone were
     // left out.
@@ -517,7 +524,7 @@ void CPLevel::BuildGround(const std::string& name)
     if (!mesh) return;
     if (CPMaterialManager* materials = GetMaterialManager()) {
         // The level's name picks the ground's textures.
-        const TextureAsker asker(LevelPath(name));
+        const TextureAsker asker(ReportedLevelPath(name));
         RefPtr<CPMaterial> material;
         materials->CreateMaterial(material, kTerrainMaterialType, kTerrainEffect,
                                   {name + "\\color.dds", name + "\\detail1.dds"});

@@ -595,6 +595,18 @@ TEST_F(LevelLoad, AMissingFileRunsOnlyTheStepsThatNeedNoPlayer)
     EXPECT_EQ(Log()[0], "Data\\Levels\\level99.lvl: the file does not open; the level is not loaded");
 }
 
+// A script names the level, so its name can be of any length: the line
+// names the level's file cut short and ends with its fault.
+TEST_F(LevelLoad, ALongLevelNameIsCutInItsLineSoThatTheLineEndsWithItsFault)
+{
+    const std::string name(600, 'q');
+    Load(name);
+    EXPECT_FALSE(loaded);
+    ASSERT_EQ(Log().size(), 1u);
+    const std::string path = "Data\\Levels\\" + name + ".lvl";
+    EXPECT_EQ(Log()[0], path.substr(0, 64) + "... (616 bytes): the file does not open; the level is not loaded");
+}
+
 // "outside.rdf" lies in the test's folder, two above "Data\Meshes"; the
 // barrel copied into a sub-folder of "Data\Meshes" is the game's own.
 TEST_F(LevelLoad, RecordsNamingFilesOutsideTheGamesFoldersAreLeftOutAndLogged)
