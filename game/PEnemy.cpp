@@ -12,6 +12,7 @@
 #include "physics/PVectorMath.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -325,7 +326,9 @@ void CPEnemy::PayReward()
     CPGameData* data = GetGameData();
     if (!data) return;
     data->money += static_cast<float>(reward);
-    data->kills += 1;
+    // A script may have set the count to the largest it holds (SetKills
+    // narrows an infinity so): it stays there rather than wrap negative.
+    if (data->kills < INT32_MAX) data->kills += 1;
     char text[64];
     std::snprintf(text, sizeof(text), "%.2f", data->money);
     if (CPCommandManager* bus = GetCommandManager()) bus->SendCommandByName(kMoneyReceiver, "change_money", text);

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -700,6 +701,27 @@ INSTANTIATE_TEST_SUITE_P(Enemy, EnemyBlow,
                                          BlowCase{"blood1", true, false, 100.0f, {}, {}},
                                          BlowCase{"oil1", true, false, 70.0f, {"oil1"}, {}},
                                          BlowCase{"oil1", false, true, 70.0f, {}, {"damage:20.00"}}));
+
+// SetKills(math.huge) leaves the largest count a kill count holds: a kill
+// reaches it and keeps it there instead of turning the count negative on
+// the panel.
+TEST_F(EnemyOnLevelOne, AKillLeavesTheLargestKillCountAsItIs)
+{
+    const struct {
+        int32_t before;
+        int32_t after;
+    } cases[] = {{INT32_MAX - 1, INT32_MAX}, {INT32_MAX, INT32_MAX}};
+    enemy->reward = 25;
+    const D3DXVECTOR3 point(1.0f, 2.0f, 3.5f), direction(0.0f, 1.0f, 0.0f);
+    for (const auto& c : cases) {
+        data.kills = c.before;
+        enemy->health = 10.0f;
+        enemy->deathHandled = false;
+        enemyObject.Damage(&point, &direction, 15.0f, nullptr, false);
+        EXPECT_TRUE(enemy->deathHandled) << c.before;
+        EXPECT_EQ(data.kills, c.after) << c.before;
+    }
+}
 
 TEST_F(EnemyOnLevelOne, TwoLethalBlowsPayTheRewardAndReportTheDeathOnce)
 {
