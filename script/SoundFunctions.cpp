@@ -30,9 +30,10 @@ D3DVECTOR ReadPosition(lua_State* state, int first)
     return position;
 }
 
+// A number, or a text that reads as one.
 bool IsNumberAt(lua_State* state, int index)
 {
-    return lua_type(state, index) == LUA_TNUMBER;
+    return lua_isnumber(state, index) != 0;
 }
 
 // A sound already playing starts again from its beginning.

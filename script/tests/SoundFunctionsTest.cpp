@@ -144,16 +144,20 @@ TEST_F(SoundScript, KeepPlayingStartsASoundThatIsNotPlaying)
     EXPECT_TRUE(Sound("engine").IsPlaying());
 }
 
+// A text that reads as a number counts as one, as in every other argument.
 TEST_F(SoundScript, UpdateSoundPositionTakesAVelocityOnlyFromThreeNumbers)
 {
     Results("UpdateSoundPosition('engine', 1, 2, 3, 4, 5, 6)");
     ExpectVector(Position3D("engine"), 1.0f, 2.0f, 3.0f);
     ExpectVector(Velocity3D("engine"), 4.0f, 5.0f, 6.0f);
-    Results("UpdateSoundPosition('engine', -1, -2, -3, 4, 5, '6')");
+    Results("UpdateSoundPosition('engine', -1, -2, -3, 7, '-8', ' 9 ')");
     ExpectVector(Position3D("engine"), -1.0f, -2.0f, -3.0f);
+    ExpectVector(Velocity3D("engine"), 7.0f, -8.0f, 9.0f);
+    Results("UpdateSoundPosition('engine', 3, 2, 1, 4, 5, 'six')");
+    ExpectVector(Position3D("engine"), 3.0f, 2.0f, 1.0f);
     ExpectVector(Velocity3D("engine"), 0.0f, 0.0f, 0.0f);
     Results("UpdateSoundPosition(nil, 7, 8, 9)");
-    ExpectVector(Position3D("engine"), -1.0f, -2.0f, -3.0f);
+    ExpectVector(Position3D("engine"), 3.0f, 2.0f, 1.0f);
 }
 
 TEST_F(SoundScript, AnUnknownNamePlaysNothingAndIsEnteredEmpty)
