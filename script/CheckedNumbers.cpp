@@ -1,6 +1,9 @@
 #include "script/CheckedNumbers.h"
 
+#include "script/EnemyFunctions.h"
+#include "script/RacerControlFunctions.h"
 #include "script/ScriptHost.h"
+#include "script/SoundFunctions.h"
 
 #include "core/FiniteNumbers.h"
 
@@ -29,7 +32,7 @@ const CheckedNumbers kCheckedNumbers[] = {
     {"CrossInterfaceRay", Arguments(1, 2)},
     {"SetWindowPosition", Arguments(3, 4)},
     {"SetMoney", Argument(1)},
-    {"GetPositionForEnemy", Arguments(4, 5)},
+    {"GetPositionForEnemy", 0, Arguments(4, 5), HasSpawnMarker},
     {"SetLevelTime", Argument(1)},
     {"SetBonus", Arguments(1, 2)},
     {"SetWindowPositionShop", Arguments(3, 4)},
@@ -41,7 +44,7 @@ const CheckedNumbers kCheckedNumbers[] = {
     {"SetRotation", Arguments(2, 4)},
     {"Explosion", Arguments(2, 4)},
     {"SetLight", Arguments(1, 15)},
-    {"UpdateSoundPosition", Arguments(2, 7)},
+    {"UpdateSoundPosition", Arguments(2, 4), Arguments(5, 7), HasSoundVelocity},
     {"GetClosestLineCenter", Arguments(1, 2)},
     {"DirectionalExplosion", Arguments(2, 7)},
     {"StartLighting", Arguments(2, 7)},
@@ -58,7 +61,7 @@ const CheckedNumbers kCheckedNumbers[] = {
     {"SetRadialBlur", Argument(1)},
     {"Jump", Arguments(2, 4)},
     {"DamagePlayer", Argument(2)},
-    {"PlayerNitroAI", Argument(2)},
+    {"PlayerNitroAI", 0, Argument(2), IsNitroAmountCall},
     {"SetLightCoeff", Argument(1)},
     // The object table.
     {"SetPTransformation", Arguments(4, 7)},
@@ -86,6 +89,13 @@ std::string NumberText(double value)
     return text;
 }
 
+// The arguments the call keeps, in the form it takes.
+unsigned KeptArguments(lua_State* state, const CheckedNumbers& checked)
+{
+    const bool inForm = checked.isForm && checked.isForm(state);
+    return checked.arguments | (inForm ? checked.formArguments : 0u);
+}
+
 // The position of the first checked argument that is a number (or a text
 // that reads as one) and not finite as a float, with its value; 0 when
 // every one is.
@@ -106,7 +116,7 @@ int CheckNumbersThenCall(lua_State* state)
 {
     const CheckedNumbers& checked = *static_cast<const CheckedNumbers*>(lua_touserdata(state, lua_upvalueindex(1)));
     double value = 0.0;
-    if (const int refused = FirstRefusedArgument(state, checked.arguments, value)) {
+    if (const int refused = FirstRefusedArgument(state, KeptArguments(state, checked), value)) {
         ScriptHost::LogFromScript(state, std::string(checked.function) + " refuses argument " +
                                              std::to_string(refused) + " (" + NumberText(value) + ")" + kRefusal);
         return 0;

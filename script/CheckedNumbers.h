@@ -19,10 +19,15 @@
 // safely where they are read.
 
 // A script function and the arguments it keeps as floats, one bit a
-// position: bit 1 for the first argument.
+// position: bit 1 for the first argument. A function with two forms of
+// call may keep some of them in one form only; those are checked only when
+// the function's own test of its form finds the call in that form, since
+// the other form reads them and does not use them.
 struct CheckedNumbers {
     const char* function;
     unsigned arguments;
+    unsigned formArguments = 0;
+    bool (*isForm)(lua_State* state) = nullptr;
 };
 
 constexpr unsigned Argument(int position)

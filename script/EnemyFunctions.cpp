@@ -195,11 +195,16 @@ int Script_GetEnemyType(lua_State* state)
     return 1 + PushSpawnPoint(state, true, point.x, point.y);
 }
 
+bool HasSpawnMarker(lua_State* state)
+{
+    return !lua_isnoneornil(state, kMarkerArgument);
+}
+
 int Script_GetPositionForEnemy(lua_State* state)
 {
     CPGameObject* car = PlayerCar();
     if (!car) return PushSpawnPoint(state, false, 0.0f, 0.0f);
-    const bool marked = !lua_isnoneornil(state, kMarkerArgument);
+    const bool marked = HasSpawnMarker(state);
     const float size = marked ? kMarkedSearchSize : kSearchSize;
     const D3DXVECTOR3 beside(ReadFloat(state, 4) + kMarkerOffset, ReadFloat(state, 5) + kMarkerOffset, 0.0f);
     D3DXVECTOR3 candidate(0.0f, 0.0f, 0.0f);

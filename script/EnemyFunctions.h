@@ -22,6 +22,9 @@ int Script_GetEnemyType(lua_State* state);
 // the given x, y is checked instead. Answers whether the point is free of
 // the level's bounds and solid objects, then its x, y.
 int Script_GetPositionForEnemy(lua_State* state);
+// Whether the call of GetPositionForEnemy has a marker, so that it tries the
+// point beside its x and y: without one it ignores them.
+bool HasSpawnMarker(lua_State* state);
 // Drops the bonus a mission record may give at x, y: a chance roll
 // scaled by the difficulty, then a roll over the record's bonus kinds.
 int Script_SetBonus(lua_State* state);

@@ -19,7 +19,7 @@ namespace {
 const float kCriticalLife = 20.0f;
 const char* const kMainReceiver = "main";
 const char* const kDisplayReceiver = "gamemenu";
-const int kThreeArguments = 3;
+const int kArgumentsOfTheNitroRun = 3;
 
 CPPlayer* ReadCar(lua_State* state)
 {
@@ -130,14 +130,19 @@ int Script_GetPlayerSpeedAI(lua_State* state)
     return PushNumber(state, vehicle ? vehicle->GetSpeed() : 0.0f);
 }
 
+bool IsNitroAmountCall(lua_State* state)
+{
+    return lua_gettop(state) < kArgumentsOfTheNitroRun;
+}
+
 int Script_PlayerNitroAI(lua_State* state)
 {
     CPPlayer* car = ReadCar(state);
     if (!car) return 0;
-    if (lua_gettop(state) >= kThreeArguments) {
-        car->SetNitroAI();
-    } else {
+    if (IsNitroAmountCall(state)) {
         car->SetNitro(ReadFloat(state, 2));
+    } else {
+        car->SetNitroAI();
     }
     return 0;
 }

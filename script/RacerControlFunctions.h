@@ -29,5 +29,8 @@ int Script_SetAbilitiesCountAI(lua_State* state);
 int Script_GetPlayerSpeedAI(lua_State* state);
 // The nitro input; with a third argument, a computer-driven nitro run.
 int Script_PlayerNitroAI(lua_State* state);
+// Whether the call of PlayerNitroAI is the one that burns its amount: with
+// a third argument it burns none and ignores the numbers.
+bool IsNitroAmountCall(lua_State* state);
 // The car's unit heading, its local (0, -1, 0) in the world.
 int Script_GetPlayerDirectionAI(lua_State* state);

@@ -7,6 +7,7 @@
 namespace {
 
 const DWORD kSoundPriority = 0;
+const int kFirstVelocityArgument = 5;
 
 // The named sound, or null. The manager enters a name it does not know,
 // empty, so that a level's sounds can be prepared for it later.
@@ -80,12 +81,18 @@ int Script_IsSpecialSoundPlaying(lua_State* state)
     return 1;
 }
 
+bool HasSoundVelocity(lua_State* state)
+{
+    return IsNumberAt(state, kFirstVelocityArgument) && IsNumberAt(state, kFirstVelocityArgument + 1) &&
+           IsNumberAt(state, kFirstVelocityArgument + 2);
+}
+
 int Script_UpdateSoundPosition(lua_State* state)
 {
     RefPtr<CNSound> sound = FindSound(ReadText(state, 1));
     if (!sound) return 0;
     D3DVECTOR velocity = {0.0f, 0.0f, 0.0f};
-    if (IsNumberAt(state, 5) && IsNumberAt(state, 6) && IsNumberAt(state, 7)) velocity = ReadPosition(state, 5);
+    if (HasSoundVelocity(state)) velocity = ReadPosition(state, kFirstVelocityArgument);
     CPSoundManager::SetSoundPosition(sound, ReadPosition(state, 2), velocity);
     return 0;
 }

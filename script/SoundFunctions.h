@@ -9,5 +9,8 @@ int Script_PlaySpecialSound(lua_State* state);
 int Script_PlaySpecialSound3D(lua_State* state);
 int Script_IsSpecialSoundPlaying(lua_State* state);
 int Script_UpdateSoundPosition(lua_State* state);
+// Whether the call of UpdateSoundPosition gives the sound a velocity:
+// arguments 5 to 7 all numbers, else the sound is still.
+bool HasSoundVelocity(lua_State* state);
 // Stops the sound where it is: it is not rewound.
 int Script_StopSpecialSound(lua_State* state);

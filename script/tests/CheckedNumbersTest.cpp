@@ -7,6 +7,9 @@
 
 #include "DynamicSky/PDynamicSky.h"
 #include "Render/PCamera.h"
+#include "Sound/PSoundCache.h"
+#include "Sound/PSoundManager.h"
+#include "Sound/tests/WaveFixtures.h"
 #include "core/PGameObject.h"
 #include "physics/PPhysicData.h"
 
@@ -14,6 +17,7 @@
 #include <iomanip>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -154,11 +158,12 @@ std::string TableOf(const std::string& function)
     return std::string();
 }
 
+// The positions checked in the form of the call the test makes.
 std::vector<int> CheckedPositions(const CheckedNumbers& checked)
 {
     std::vector<int> positions;
     for (int position = 1; position < 32; ++position) {
-        if (checked.arguments & Argument(position)) positions.push_back(position);
+        if ((checked.arguments | checked.formArguments) & Argument(position)) positions.push_back(position);
     }
     return positions;
 }
@@ -181,12 +186,13 @@ TEST(CheckedNumbers, EveryFunctionIsCheckedOrKeepsNoFloat)
     }
 }
 
-// "level1" loaded and started, its player car named "car" in the scripts.
-// Everything the checked functions act on is written into one text, so a
-// call that changed any of it shows.
-class RefusedNumbers : public LevelLoad, public testing::WithParamInterface<CheckedNumbers> {
+// "level1" loaded and started, its player car named "car" in the scripts,
+// and the positioned sound "engine" on Wine's DirectSound. Everything the
+// checked functions act on is written into one text, so a call that
+// changed any of it shows.
+class CheckedNumbersOnLevel : public LevelLoad {
 protected:
-    RefusedNumbers() : log("refused.log"), scripts(log), state(scripts.GetState()) {}
+    CheckedNumbersOnLevel() : log("refused.log"), scripts(log), state(scripts.GetState()) {}
 
     void SetUp() override
     {
@@ -196,6 +202,31 @@ protected:
         level.StartLevel();
         lua_pushlightuserdata(state, static_cast<IPObject*>(level.player.Get()));
         lua_setglobal(state, "car");
+        NameEngineSound();
+    }
+    void TearDown() override
+    {
+        g_pSoundManager = nullptr;
+        engine = nullptr;
+        sounds.reset();
+        soundCache.reset();
+        if (soundDevice) soundDevice->Release();
+        LevelLoad::TearDown();
+    }
+
+    void NameEngineSound()
+    {
+        ASSERT_EQ(DirectSoundCreate8(nullptr, &soundDevice, nullptr), DS_OK);
+        ASSERT_EQ(soundDevice->SetCooperativeLevel(GetDesktopWindow(), DSSCL_PRIORITY), DS_OK);
+        CreateDirectoryA("Data\\Sounds", nullptr);
+        std::ofstream("Data\\Sounds\\engine.wav", std::ios::binary)
+            << wavefixture::Wave(1, 22050, 16, std::string(4410, '\x10'));
+        soundCache.reset(new CPSoundCache(soundDevice));
+        sounds.reset(new CPSoundManager(soundCache.get()));
+        g_pSoundManager = sounds.get();
+        sounds->LoadSound(engine, "engine.wav", CNSound::kPositioned, false);
+        ASSERT_TRUE(engine && engine->IsCreated());
+        sounds->GetNamedSounds()["engine"] = engine;
     }
 
     // Runs the chunk as the script "test" and answers how many results it
@@ -231,7 +262,8 @@ protected:
             CPRigidBody* body = physics ? physics->GetRigidBody() : nullptr;
             if (body) text << Vector(body->GetVelocity()) << Vector(body->GetAngularMomentum());
             CPPlayer* racer = static_cast<CPPlayer*>(car);
-            text << racer->life << ' ';
+            text << racer->life << ' ' << racer->throttleInput << ' ' << racer->steerInput << ' '
+                 << racer->throttleBlocked << ' ';
             if (RefPtr<CPCar> vehicle = racer->GetCar()) text << vehicle->GetNitro() << ' ';
             text << '\n';
         }
@@ -248,13 +280,21 @@ protected:
         text << '\n' << Vector(SunPosition) << data.money << ' ' << data.raceRoundTime << ' ' << render.GetFade() << ' '
              << render.GetMotionBlurAmount() << ' ' << render.GetRadialBlur() << ' ' << render.GetLightCoeff() << ' '
              << render.GetLines().size() << ' ' << g_soundVolume << ' ' << g_musicVolume << ' ' << g_mouse << ' '
-             << g_scriptTuningValue;
+             << g_scriptTuningValue << '\n';
+        D3DVECTOR soundPlace = {}, soundVelocity = {};
+        engine->Get3DBuffer()->GetPosition(&soundPlace);
+        engine->Get3DBuffer()->GetVelocity(&soundVelocity);
+        text << Vector(soundPlace) << Vector(soundVelocity);
         return text.str();
     }
 
     GameLog log;
     ScriptHost scripts;
     lua_State* state;
+    IDirectSound8* soundDevice = nullptr;
+    std::unique_ptr<CPSoundCache> soundCache;
+    std::unique_ptr<CPSoundManager> sounds;
+    RefPtr<CNSound> engine;
 
 private:
     static std::string Vector(const D3DXVECTOR3& vector)
@@ -264,6 +304,8 @@ private:
         return text.str();
     }
 };
+
+class RefusedNumbers : public CheckedNumbersOnLevel, public testing::WithParamInterface<CheckedNumbers> {};
 
 // Each number the function keeps as a float, and only those, is checked:
 // NaN, an infinity either way or a text beyond a float's range there, by
@@ -292,6 +334,27 @@ TEST_P(RefusedNumbers, AreToldOnceAndChangeNothing)
                                           number.logged + "): not a finite number; nothing is done\n");
             }
         }
+    }
+}
+
+// A call in the form that reads a number and does not use it (PlayerNitroAI
+// with a third argument, UpdateSoundPosition without three numbers of
+// velocity, GetPositionForEnemy without a marker) is not refused for it:
+// it acts as with any number there, and nothing is told.
+TEST_F(CheckedNumbersOnLevel, ANumberTheFormOfTheCallDoesNotUseIsNotRefused)
+{
+    const char* const calls[] = {
+        "return PlayerNitroAI(car, 0/0, true)",
+        "return UpdateSoundPosition('engine', 1.5, -2.5, 0.5, math.huge, 1)",
+        "return UpdateSoundPosition('engine', -3, 2, 1, 'fast', 0/0, 1)",
+        "return GetPositionForEnemy('enemy', 1, nil, 0/0, -math.huge)",
+    };
+    for (const char* call : calls) {
+        log.Clear();
+        const std::string before = World();
+        const int results = ResultCount(call);
+        EXPECT_TRUE(results > 0 || World() != before) << call;
+        EXPECT_EQ(LogLines(), "") << call;
     }
 }
 
