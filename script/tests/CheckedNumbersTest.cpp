@@ -4,6 +4,7 @@
 #include "script/tests/ScriptTest.h"
 
 #include "game/tests/LevelLoadFixture.h"
+#include "game/tests/ShotTestSupport.h"
 
 #include "DynamicSky/PDynamicSky.h"
 #include "Render/PCamera.h"
@@ -11,6 +12,9 @@
 #include "Sound/PSoundManager.h"
 #include "Sound/tests/WaveFixtures.h"
 #include "core/PGameObject.h"
+#include "game/PLine.h"
+#include "game/PShotSpawner.h"
+#include "game/PSpline.h"
 #include "physics/PPhysicData.h"
 
 #include <fstream>
@@ -118,7 +122,7 @@ const std::map<std::string, FiniteCall> kFiniteCalls = {
      {{"0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9", "1.1", "1.2", "1.3", "0.25", "-0.5", "-0.75"},
       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}}},
     {"UpdateSoundPosition", {{"'engine'", "1.5", "-2.5", "0.5", "3", "-2", "1"}, {2, 3, 4, 5, 6, 7}}},
-    {"GetClosestLineCenter", {{"1.5", "-2.5", "0", "2"}, {1, 2}}},
+    {"GetClosestLineCenter", {{"routeX", "routeY", "0", "2"}, {1, 2}}},
     {"DirectionalExplosion", {{"'rocket'", "1.5", "-2.5", "0.5", "3", "-2", "1"}, {2, 3, 4, 5, 6, 7}}},
     {"StartLighting", {{"'bolt'", "1.5", "-2.5", "0.5", "30", "-20", "10"}, {2, 3, 4, 5, 6, 7}}},
     {"DrawLine", {{"1.5", "-2.5", "0.5", "30", "-20", "10"}, {1, 2, 3, 4, 5, 6}}},
@@ -158,6 +162,15 @@ std::string TableOf(const std::string& function)
     return std::string();
 }
 
+// The chunk that calls the function by the name with the arguments and
+// returns what it answers.
+std::string CallOf(const std::string& name, const std::vector<std::string>& arguments)
+{
+    std::string call = "return " + name + "(";
+    for (size_t i = 0; i < arguments.size(); ++i) call += (i ? ", " : "") + arguments[i];
+    return call + ")";
+}
+
 // The positions checked in the form of the call the test makes.
 std::vector<int> CheckedPositions(const CheckedNumbers& checked)
 {
@@ -186,13 +199,28 @@ TEST(CheckedNumbers, EveryFunctionIsCheckedOrKeepsNoFloat)
     }
 }
 
+// What a call that answers nothing and changes nothing the test sees would
+// have done: these functions' finite calls act on what this level lacks (a
+// screen, a mission record's bonus roll, a car moving on the dark side, an
+// animation), and their own tests show it.
+const std::set<std::string> kActsUnseen = {"SetWindowPosition", "SetWindowPositionShop", "SetWindowSize",
+                                           "SetTextPosition",   "SetBonus",              "CheckIntersection",
+                                           "SetAnimation"};
+
 // "level1" loaded and started, its player car named "car" in the scripts,
-// and the positioned sound "engine" on Wine's DirectSound. Everything the
+// its first opponent on the light side and its second on the dark side, a
+// checkpoint marker, the first route piece after the route's start at
+// routeX, routeY, the positioned sound "engine" on Wine's DirectSound and a
+// shot spawner whose kind "rocket" records its launches. Everything the
 // checked functions act on is written into one text, so a call that
 // changed any of it shows.
 class CheckedNumbersOnLevel : public LevelLoad {
 protected:
-    CheckedNumbersOnLevel() : log("refused.log"), scripts(log), state(scripts.GetState()) {}
+    CheckedNumbersOnLevel()
+        : log("refused.log"), scripts(log), state(scripts.GetState()), marker("marker"),
+          m_savedSpawner(g_pShotSpawner)
+    {
+    }
 
     void SetUp() override
     {
@@ -202,10 +230,23 @@ protected:
         level.StartLevel();
         lua_pushlightuserdata(state, static_cast<IPObject*>(level.player.Get()));
         lua_setglobal(state, "car");
+        ASSERT_GE(level.opponents.size(), 2u);
+        static_cast<CPPlayer*>(level.opponents[0].Get())->sideFlags = CPPlayer::kLightSide;
+        static_cast<CPPlayer*>(level.opponents[1].Get())->sideFlags = CPPlayer::kDarkSide;
+        level.checkpointMarker = &marker;
+        const D3DXVECTOR3 route = level.routeSpline->GetFirstLine()->next->start;
+        lua_pushnumber(state, route.x);
+        lua_setglobal(state, "routeX");
+        lua_pushnumber(state, route.y);
+        lua_setglobal(state, "routeY");
+        render.SetMaxFade(255);
+        spawner.AddTemplate(std::unique_ptr<CPShot>(new shot_test::RecordingShot("rocket")));
+        g_pShotSpawner = &spawner;
         NameEngineSound();
     }
     void TearDown() override
     {
+        g_pShotSpawner = m_savedSpawner;
         g_pSoundManager = nullptr;
         engine = nullptr;
         sounds.reset();
@@ -263,7 +304,7 @@ protected:
             if (body) text << Vector(body->GetVelocity()) << Vector(body->GetAngularMomentum());
             CPPlayer* racer = static_cast<CPPlayer*>(car);
             text << racer->life << ' ' << racer->throttleInput << ' ' << racer->steerInput << ' '
-                 << racer->throttleBlocked << ' ';
+                 << racer->throttleBlocked << ' ' << Vector(racer->aimPoint);
             if (RefPtr<CPCar> vehicle = racer->GetCar()) text << vehicle->GetNitro() << ' ';
             text << '\n';
         }
@@ -284,7 +325,12 @@ protected:
         D3DVECTOR soundPlace = {}, soundVelocity = {};
         engine->Get3DBuffer()->GetPosition(&soundPlace);
         engine->Get3DBuffer()->GetVelocity(&soundVelocity);
-        text << Vector(soundPlace) << Vector(soundVelocity);
+        text << Vector(soundPlace) << Vector(soundVelocity) << '\n';
+        for (const RefPtr<CPShot>& shot : spawner.GetActiveShots()) {
+            for (const auto& launch : static_cast<shot_test::RecordingShot*>(shot.Get())->launches) {
+                text << Vector(launch.position) << Vector(launch.direction);
+            }
+        }
         return text.str();
     }
 
@@ -295,8 +341,12 @@ protected:
     std::unique_ptr<CPSoundCache> soundCache;
     std::unique_ptr<CPSoundManager> sounds;
     RefPtr<CNSound> engine;
+    CPGameObject marker;
+    CPShotSpawner spawner;
 
 private:
+    CPShotSpawner* m_savedSpawner;
+
     static std::string Vector(const D3DXVECTOR3& vector)
     {
         std::ostringstream text;
@@ -322,9 +372,7 @@ TEST_P(RefusedNumbers, AreToldOnceAndChangeNothing)
             for (const auto& number : kNotFinite) {
                 std::vector<std::string> arguments = finite.arguments;
                 arguments[position - 1] = number.script;
-                std::string call = "return " + name + "(";
-                for (size_t i = 0; i < arguments.size(); ++i) call += (i ? ", " : "") + arguments[i];
-                call += ")";
+                const std::string call = CallOf(name, arguments);
                 SCOPED_TRACE(call);
                 log.Clear();
                 const std::string before = World();
@@ -356,6 +404,21 @@ TEST_F(CheckedNumbersOnLevel, ANumberTheFormOfTheCallDoesNotUseIsNotRefused)
         EXPECT_TRUE(results > 0 || World() != before) << call;
         EXPECT_EQ(LogLines(), "") << call;
     }
+}
+
+// The finite call, made where the refused ones are, answers something or
+// changes what the test sees: a refused call that changes nothing has been
+// refused, not left with nothing to act on.
+TEST_P(RefusedNumbers, WithFiniteNumbersActs)
+{
+    const std::string function = GetParam().function;
+    if (kActsUnseen.count(function)) return;
+    const std::string call = CallOf(function, kFiniteCalls.at(function).arguments);
+    log.Clear();
+    const std::string before = World();
+    const int results = ResultCount(call);
+    EXPECT_TRUE(results > 0 || World() != before) << call;
+    EXPECT_EQ(LogLines(), "") << call;
 }
 
 INSTANTIATE_TEST_SUITE_P(Functions, RefusedNumbers,
