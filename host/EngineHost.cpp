@@ -10,6 +10,7 @@
 #include "host/ParticleBatch.h"
 #include "host/RenderQueueRing.h"
 #include "host/ScreenSize.h"
+#include "host/VolumeSettings.h"
 
 #include "DynamicSky/PDynamicSkyMaker.h"
 #include "DynamicSky/VertexObject.h"
@@ -147,6 +148,8 @@ bool EngineHost::Start(HINSTANCE instance, std::string& error)
     OnShutdown([this] { m_settings.reset(); });
     m_settings->Load(kConfigFile);
     KeepScreenSizeInRange(g_screenWidth, g_screenHeight);
+    KeepVolumeInRange(g_soundVolume, "soundVolume");
+    KeepVolumeInRange(g_musicVolume, "musicVolume");
     // Data files may come from the archives, so they are known before
     // anything loads.
     const int archives = RegisterPackArchivesIn("");

@@ -75,6 +75,37 @@ TEST(EngineHostStart, OpensA640By480WindowForAScreenSizeOutOfRange)
     g_screenHeight = 480;
 }
 
+// A volume past full would play quieter again, the curve being even about
+// full volume; the options screen would show it past its end. The ends
+// themselves are kept.
+TEST(EngineHostStart, TakesAVolumeOutsideSilentToFullAsItsNearerEndWithOneLogLine)
+{
+    const struct {
+        const char* config;
+        float sound, music;
+        const char* told;
+    } cases[] = {
+        {"soundVolume = 1.5\r\nmusicVolume = -0.25\r\n", 1.0f, 0.0f,
+         "soundVolume 1.5 is outside 0..1, using 1|musicVolume -0.25 is outside 0..1, using 0|"},
+        {"soundVolume = 0\r\nmusicVolume = 1\r\n", 0.0f, 1.0f, ""},
+    };
+    for (const auto& row : cases) {
+        std::ofstream("config.cfg") << row.config;
+        ClearHostLog();
+        StartAndShutDownAGame();
+        std::remove("config.cfg");
+        EXPECT_EQ(g_soundVolume, row.sound) << row.config;
+        EXPECT_EQ(g_musicVolume, row.music) << row.config;
+        std::string told;
+        for (const std::string& line : GetHostLog()) {
+            if (line.find("Volume ") != std::string::npos) told += line + "|";
+        }
+        EXPECT_EQ(told, row.told);
+    }
+    g_soundVolume = 0.5f;
+    g_musicVolume = 0.5f;
+}
+
 // Data may also come from pack archives, but without either the game shows
 // nothing of its own.
 TEST(EngineHostStart, LogsOneLineWhenTheDataFolderIsMissing)
